@@ -1,0 +1,37 @@
+#pragma once
+// The saver's four settings and their load and save through a KeyStore.
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "settings/key_store.h"
+
+namespace settings {
+
+struct Settings {
+  std::int32_t speed = 0;  // "Resolutions": 1 ... 5, default 3
+  std::int32_t clock = 0;  // "Clock": 1 shown, 0 hidden, default 1
+  std::int32_t rot = 0;    // "Rot": 1 Rotate, 0 Balance, default 0
+  std::int32_t star = 0;   // "Star": 1 shown, 0 hidden, default 0
+  friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+inline constexpr const char* kSettingsKey = "Software\\Quenvold\\ScreenSaver1";
+
+// A value that cannot be read or written; the message is the one to show.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads "Resolutions", "Clock", "Rot", "Star" in that order, a missing one
+// taking its default.  Stops with SettingsError at a value that is not a
+// 32-bit integer: the fields before it hold what was read, those after it
+// keep what s held.  Leaves the key created; always closes it.
+void LoadSettings(KeyStore& store, Settings& s);
+
+// Writes all four values in order; SettingsError "Failed to set data for
+// '<name>'" at the first that cannot be written.  Always closes the key.
+void SaveSettings(KeyStore& store, const Settings& s);
+
+}  // namespace settings
