@@ -1,0 +1,38 @@
+#include "platform/x11/gtk_support.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace x11 {
+
+bool GtkAvailable() {
+  static const bool available = [] {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    return gtk_init_check(nullptr, nullptr) == TRUE;
+  }();
+  return available;
+}
+
+void ShowMessageBox(const std::string& text) {
+  const char* diagnostics = std::getenv("SAVER_DIAGNOSTICS");
+  const bool echo = diagnostics && std::strcmp(diagnostics, "1") == 0;
+  if (!GtkAvailable() || echo) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  if (!GtkAvailable()) return;
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                          GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), g_get_prgname() ? g_get_prgname() : "saver");
+  gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  // Let the server see the box go before the caller goes on.
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+}  // namespace x11

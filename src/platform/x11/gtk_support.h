@@ -1,0 +1,16 @@
+#pragma once
+// GTK for the message box and the Properties dialog, started only when
+// first needed and only where a display is available.
+
+#include <string>
+
+namespace x11 {
+
+// True when GTK could be started on the display.
+bool GtkAvailable();
+
+// A modal message box with an OK button; standard error where GTK cannot
+// start.  With SAVER_DIAGNOSTICS=1 the text also goes to standard error.
+void ShowMessageBox(const std::string& text);
+
+}  // namespace x11

@@ -1,0 +1,2 @@
+// The Linux screen saver's program entry.
+int main() { return 0; }

@@ -1,0 +1,126 @@
+#include "platform/x11/mode_guardian.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/x11/randr_screen.h"
+#include "platform/x11/x_errors.h"
+
+namespace x11 {
+namespace {
+
+constexpr char kReady = 'r';
+constexpr char kReleased = 'd';
+
+Display* openDisplay(const std::string& name) {
+  return XOpenDisplay(name.empty() ? nullptr : name.c_str());
+}
+
+[[noreturn]] void guard(const std::string& displayName, int fromSaver, int toSaver) {
+  // The terminal's signals reach the whole process group; the guardian
+  // must live on until the saver is gone.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  // Whoever reads the saver's output must see it end with the saver.
+  const int devNull = open("/dev/null", O_RDWR);
+  if (devNull >= 0) {
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    if (devNull > 2) close(devNull);
+  }
+  InstallErrorHandler();
+
+  ScreenLayout layout;
+  if (Display* dpy = openDisplay(displayName)) {
+    layout = RandrScreen(dpy).current();
+    XCloseDisplay(dpy);
+  }
+  const char ready = kReady;
+  (void)!write(toSaver, &ready, 1);
+  close(toSaver);
+
+  char message = 0;
+  bool released = false;
+  for (;;) {
+    const ssize_t n = read(fromSaver, &message, 1);
+    if (n == 1) {
+      released = released || message == kReleased;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // end of file: the saver is gone
+  }
+  if (!released && layout.valid) {
+    if (Display* dpy = openDisplay(displayName)) {
+      RandrScreen screen(dpy);
+      screen.restore(layout);
+      XCloseDisplay(dpy);
+    }
+  }
+  _exit(0);
+}
+
+}  // namespace
+
+bool ModeGuardian::start(const std::string& displayName) {
+  int toGuardian[2], fromGuardian[2];
+  if (pipe2(toGuardian, O_CLOEXEC) != 0) return false;
+  if (pipe2(fromGuardian, O_CLOEXEC) != 0) {
+    close(toGuardian[0]);
+    close(toGuardian[1]);
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    for (int fd : {toGuardian[0], toGuardian[1], fromGuardian[0], fromGuardian[1]}) close(fd);
+    return false;
+  }
+  if (pid == 0) {
+    close(toGuardian[1]);
+    close(fromGuardian[0]);
+    // A guardian of its own, not a child the saver must wait for.
+    if (fork() != 0) _exit(0);
+    setsid();
+    guard(displayName, toGuardian[0], fromGuardian[1]);
+  }
+  close(toGuardian[0]);
+  close(fromGuardian[1]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Wait until the guardian has noted the layout, so no switch comes first.
+  pollfd pfd{fromGuardian[0], POLLIN, 0};
+  char ready = 0;
+  const bool ok = poll(&pfd, 1, 5000) == 1 && read(fromGuardian[0], &ready, 1) == 1 &&
+                  ready == kReady;
+  close(fromGuardian[0]);
+  if (!ok) {
+    close(toGuardian[1]);
+    return false;
+  }
+  pipe_ = toGuardian[1];
+  return true;
+}
+
+void ModeGuardian::release() {
+  if (pipe_ < 0) return;
+  const char released = kReleased;
+  (void)!write(pipe_, &released, 1);
+  close(pipe_);
+  pipe_ = -1;
+}
+
+ModeGuardian::~ModeGuardian() {
+  if (pipe_ >= 0) close(pipe_);
+}
+
+}  // namespace x11

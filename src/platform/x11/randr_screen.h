@@ -1,0 +1,67 @@
+#pragma once
+// Display modes through XRandR 1.2: the modes the main output offers, a
+// switch of its CRTC to one of them, and putting back what was there.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <string>
+#include <vector>
+
+namespace x11 {
+
+struct OutputMode {
+  unsigned width = 0;
+  unsigned height = 0;
+  RRMode id = 0;
+};
+
+// What the screen showed, enough to put it back.
+struct ScreenLayout {
+  bool valid = false;
+  int width = 0, height = 0;      // screen size in pixels
+  int mmWidth = 0, mmHeight = 0;  // and in millimetres
+  RRCrtc crtc = 0;
+  RRMode mode = 0;
+  int x = 0, y = 0;
+  Rotation rotation = RR_Rotate_0;
+  std::vector<RROutput> outputs;
+  friend bool operator==(const ScreenLayout&, const ScreenLayout&) = default;
+};
+
+class RandrScreen {
+ public:
+  explicit RandrScreen(Display* dpy);
+  RandrScreen(const RandrScreen&) = delete;
+  RandrScreen& operator=(const RandrScreen&) = delete;
+
+  // False where the server has no RandR 1.2 or no active output.
+  bool available() const { return crtc_ != 0; }
+  int rootDepth() const;
+  ScreenLayout current() const;
+  // The main output's modes in the server's order.
+  const std::vector<OutputMode>& modes() const { return modes_; }
+  // Whether the main CRTC could be driven at that size: the output offers
+  // such a mode and the screen may take that size.  Changes nothing.
+  bool canSet(unsigned width, unsigned height) const;
+  // Sets the main CRTC to the first offered mode of that size and the
+  // screen to the same size.
+  bool set(unsigned width, unsigned height);
+  // Puts back a layout taken with current(); true when the screen shows it.
+  bool restore(const ScreenLayout& layout);
+
+ private:
+  bool apply(int width, int height, int mmWidth, int mmHeight, RRMode mode, int x, int y,
+             Rotation rotation, const std::vector<RROutput>& outputs);
+  void screenSize(int& width, int& height, int& mmWidth, int& mmHeight) const;
+  const OutputMode* find(unsigned width, unsigned height) const;
+
+  Display* dpy_;
+  Window root_;
+  RRCrtc crtc_ = 0;
+  RROutput output_ = 0;
+  std::vector<OutputMode> modes_;
+  int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
+};
+
+}  // namespace x11
