@@ -1,6 +1,6 @@
 #include "platform/win32/host_password.h"
 
-#include <stdexcept>
+#include <cstdint>
 
 namespace win32 {
 namespace {
@@ -37,34 +37,30 @@ std::string SystemDirectoryPath(const char* fileName) {
   return path + fileName;
 }
 
-bool DesktopDemandsPassword() {
+app::PasswordFlag ReadScreenSaveUsePassword() {
+  app::PasswordFlag flag;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return flag;
   DWORD type = 0;
-  DWORD size = 0;
-  LONG rc = RegQueryValueExA(key, kUsePassword, nullptr, &type, nullptr, &size);
-  if (rc != ERROR_SUCCESS) {
-    RegCloseKey(key);
-    return false;
-  }
-  if (type != REG_DWORD || size != sizeof(DWORD)) {
-    RegCloseKey(key);
-    throw std::runtime_error(std::string(size <= sizeof(DWORD) ? "Invalid data type for '"
-                                                                : "Failed to get data for '") +
-                             kUsePassword + "'");
-  }
   DWORD value = 0;
-  size = sizeof value;
-  rc = RegQueryValueExA(key, kUsePassword, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  DWORD size = sizeof value;
+  const LONG rc = RegQueryValueExA(key, kUsePassword, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) throw std::runtime_error(std::string("Failed to get data for '") + kUsePassword + "'");
-  return value != 0;
+  // ERROR_MORE_DATA: the value exists but holds more than 4 bytes.
+  if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return flag;
+  if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value) {
+    flag.type = app::PasswordFlag::Type::Int32;
+    flag.value = static_cast<std::int32_t>(value);
+  } else {
+    flag.type = app::PasswordFlag::Type::Other;
+  }
+  return flag;
 }
 
-bool VerifyScreenSavePassword(HWND window) {
+std::optional<bool> VerifyScreenSavePassword(HWND window) {
   Library cpl(SystemDirectoryPath("password.cpl"));
   auto verify = cpl.routine<VerifyScreenSavePwdFn>("VerifyScreenSavePwd");
-  if (!verify) return true;
+  if (!verify) return std::nullopt;
   return verify(window) != FALSE;
 }
 
