@@ -1,0 +1,81 @@
+#include "scene/font_layout.h"
+
+#include <cmath>
+
+namespace scene {
+
+int powerOfTwoAtLeast(int n) {
+  int p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+int glyphFor(const BitmapFont& font, int code) {
+  for (const FontRange& r : font.Ranges)
+    if (code >= r.StartASCII && code <= r.StopASCII) return code - r.StartASCII + r.StartGlyphIdx;
+  return -1;
+}
+
+TexRect glyphRect(const BitmapFont& font, int sheetW, int sheetH, int g) {
+  const int tw = powerOfTwoAtLeast(sheetW), th = powerOfTwoAtLeast(sheetH);
+  const int n = (sheetW + font.GlyphsIntervalX) / (font.CharWidth + font.GlyphsIntervalX);
+  if (n <= 0) return {};
+  const int x0 = (g % n) * (font.CharWidth + font.GlyphsIntervalX);
+  const int y0 = (g / n) * (font.CharHeight + font.GlyphsIntervalY);
+  TexRect r;
+  r.left = float((x0 + 0.05) / tw);
+  r.right = float((x0 + font.CharWidth - 1.05) / tw);
+  r.top = float(1.0 - (y0 + 0.05) / th);
+  r.bottom = float(1.0 - (y0 + font.CharHeight - 1.05) / th);
+  return r;
+}
+
+namespace {
+
+float alignmentShift(const BitmapFont& font, std::string_view text, size_t start, TextAlignment a) {
+  if (a == TextAlignment::taLeftJustify) return 0;
+  size_t k = 0;
+  while (start + k < text.size() && text[start + k] != '\r') ++k;
+  const float width = float(k) * float(font.CharWidth + font.HSpace) - float(font.HSpace);
+  return a == TextAlignment::taRightJustify ? -width : -width / 2;
+}
+
+}  // namespace
+
+void layoutText(const BitmapFont& font, int sheetW, int sheetH, std::string_view text, TextAlignment alignment,
+                TextLayout layout, std::vector<GlyphQuad>& out) {
+  out.clear();
+  int lines = 1;
+  for (char c : text)
+    if (c == '\r') ++lines;
+  const float blockHeight = float(lines) * float(font.CharHeight + font.VSpace) - float(font.VSpace);
+  float v = layout == TextLayout::tlTop ? 0 : layout == TextLayout::tlBottom ? blockHeight : blockHeight / 2;
+  float u = alignmentShift(font, text, 0, alignment);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int code = static_cast<unsigned char>(text[i]);
+    if (code == 13) {
+      u = alignmentShift(font, text, i + 1, alignment);
+      v -= float(font.CharHeight + font.VSpace);
+      continue;
+    }
+    if (code < 32) continue;
+    const int g = glyphFor(font, code);
+    if (g > 0)
+      out.push_back({u, v, u + float(font.CharWidth - 1), v - float(font.CharHeight - 1),
+                     glyphRect(font, sheetW, sheetH, g)});
+    u += float(font.CharWidth + font.HSpace);
+  }
+}
+
+PixelPoint placeOnScreen(float u, float v, float px, float py, float sx, float sy, float rotationDegrees) {
+  double x = double(sx) * u, y = double(sy) * v;
+  if (rotationDegrees != 0) {
+    const double r = rotationDegrees * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    const double rx = x * c - y * s, ry = x * s + y * c;
+    x = rx, y = ry;
+  }
+  return {float(px + x), float(py - y)};
+}
+
+}  // namespace scene
