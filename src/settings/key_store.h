@@ -21,7 +21,9 @@ class KeyStore {
  public:
   virtual ~KeyStore() = default;
   // Opens the key for full access, creating it and any missing key above it.
-  // False when it can neither be opened nor created.
+  // False when it can neither be opened nor created.  A store whose data
+  // cannot be understood at all (a malformed settings file) throws
+  // SettingsError instead, with the key left closed.
   virtual bool openOrCreate(const std::string& keyPath) = 0;
   // Reads a value of the open key.
   virtual StoredValue read(const std::string& name) = 0;
