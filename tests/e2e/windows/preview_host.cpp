@@ -1,0 +1,98 @@
+// A stand-in for the host's preview: makes a window, starts the saver with
+// "/p <handle>" and reports on standard output what became of it.
+//
+//   preview_host <saver.scr> [--bogus-handle]
+//
+// Prints "host=<handle>" once the saver is started, then "saver-exit=<code>"
+// when it ends.  A WM_CLOSE to the host window destroys it; the host then
+// waits up to 15 s for the saver and prints "saver-still-running" (ending it
+// itself) when it does not end.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool windowGone = false;
+
+LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      windowGone = true;
+      return 0;
+    case WM_ERASEBKGND: {
+      // Grey, so a preview drawn inside stands out.
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+      return 1;
+    }
+  }
+  return DefWindowProcA(hwnd, message, wp, lp);
+}
+
+int reportExit(HANDLE process) {
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  std::printf("saver-exit=%lu\n", static_cast<unsigned long>(code));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle]\n");
+    return 2;
+  }
+  const bool bogus = argc > 2 && std::strcmp(argv[2], "--bogus-handle") == 0;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = hostProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = "PreviewHost";
+  RegisterClassA(&wc);
+  // A window about the size of the host's preview, somewhere off the corner.
+  HWND host = CreateWindowExA(0, "PreviewHost", "Preview Host", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                              100, 100, 320, 260, nullptr, nullptr, instance, nullptr);
+  ShowWindow(host, SW_SHOW);
+  UpdateWindow(host);
+
+  const unsigned long long handle = bogus ? 12345678ull : reinterpret_cast<unsigned long long>(host);
+  std::string cmd = "\"" + std::string(argv[1]) + "\" /p " + std::to_string(handle);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::printf("start-failed=%lu\n", static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  CloseHandle(pi.hThread);
+  std::printf("host=%llu\n", reinterpret_cast<unsigned long long>(host));
+  std::fflush(stdout);
+
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, INFINITE, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) return reportExit(pi.hProcess);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (windowGone) break;
+  }
+  std::printf("host-window-destroyed\n");
+  std::fflush(stdout);
+  if (WaitForSingleObject(pi.hProcess, 15000) == WAIT_OBJECT_0) return reportExit(pi.hProcess);
+  std::printf("saver-still-running\n");
+  std::fflush(stdout);
+  TerminateProcess(pi.hProcess, 99);
+  return 1;
+}

@@ -1,0 +1,88 @@
+// Looks at the windows of the Wine session for the e2e tests.
+//
+//   win_probe windows            visible top-level windows, one a line
+//   win_probe children <hwnd>    every descendant, in z (tab) order
+//   win_probe mode               the current display mode, WxHxBITS
+//   win_probe close <hwnd>       posts WM_CLOSE
+//   win_probe cursor             whether the pointer is shown (0/1)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string text(HWND w) {
+  char buf[512] = {};
+  // WM_GETTEXT works across processes; a hung window is skipped.
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000, &n))
+    return "";
+  return std::string(buf, n);
+}
+
+std::string className(HWND w) {
+  char buf[256] = {};
+  GetClassNameA(w, buf, sizeof buf);
+  return buf;
+}
+
+void printWindow(HWND w, HWND relativeTo) {
+  RECT r;
+  GetWindowRect(w, &r);
+  if (relativeTo) MapWindowPoints(HWND_DESKTOP, relativeTo, reinterpret_cast<POINT*>(&r), 2);
+  RECT c;
+  GetClientRect(w, &c);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  std::printf("hwnd=%llu pid=%lu parent=%llu class=\"%s\" text=\"%s\" rect=%ld,%ld,%ld,%ld client=%ld,%ld "
+              "style=0x%08lx exstyle=0x%08lx visible=%d id=%ld\n",
+              reinterpret_cast<unsigned long long>(w), static_cast<unsigned long>(pid),
+              reinterpret_cast<unsigned long long>(GetAncestor(w, GA_PARENT)), className(w).c_str(),
+              text(w).c_str(), r.left, r.top, r.right, r.bottom, c.right, c.bottom,
+              static_cast<unsigned long>(GetWindowLongA(w, GWL_STYLE)),
+              static_cast<unsigned long>(GetWindowLongA(w, GWL_EXSTYLE)), IsWindowVisible(w) ? 1 : 0,
+              static_cast<long>(GetDlgCtrlID(w)));
+}
+
+BOOL CALLBACK topLevel(HWND w, LPARAM) {
+  if (IsWindowVisible(w)) printWindow(w, nullptr);
+  return TRUE;
+}
+
+void children(HWND parent) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    printWindow(c, parent);
+    children(c);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && !std::strcmp(argv[1], "windows")) {
+    EnumWindows(topLevel, 0);
+    return 0;
+  }
+  if (argc >= 3 && !std::strcmp(argv[1], "children")) {
+    HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
+    if (!IsWindow(w)) return 1;
+    children(w);
+    return 0;
+  }
+  if (argc >= 2 && !std::strcmp(argv[1], "mode")) {
+    DEVMODEA dm = {};
+    dm.dmSize = sizeof dm;
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &dm)) return 1;
+    std::printf("%lux%lux%lu\n", dm.dmPelsWidth, dm.dmPelsHeight, dm.dmBitsPerPel);
+    return 0;
+  }
+  if (argc >= 3 && !std::strcmp(argv[1], "close")) {
+    HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
+    return PostMessageA(w, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND\n");
+  return 2;
+}
