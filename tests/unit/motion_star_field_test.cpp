@@ -1,0 +1,144 @@
+// The star field built by FormCreate from a fresh generator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "motion/random_below.h"
+#include "motion/star_field.h"
+#include "scene/loader.h"
+
+namespace {
+
+class StarField : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene_ = scene::loadBuiltInScene();
+    pole_ = &scene_->at("StarPole");
+    before_ = pole_->children().size();
+    motion::SetRandomStateForTesting(0);
+    added_ = motion::buildStarField(*scene_);
+    for (std::size_t i = before_; i < pole_->children().size(); ++i) {
+      const scene::Node* n = pole_->children()[i].get();
+      const std::string& image = n->material().Texture.Image;
+      if (image == scene_->at("SpriteB").material().Texture.Image) ring_[0].push_back(n);
+      else if (image == scene_->at("SpriteS").material().Texture.Image) ring_[1].push_back(n);
+      else if (image == scene_->at("SpriteSt").material().Texture.Image) ring_[2].push_back(n);
+    }
+  }
+
+  static void expectStar(const scene::Node* n, float x, float y, float z, float s, float tol) {
+    EXPECT_NEAR(n->Position().x, x, tol);
+    EXPECT_EQ(n->Position().y, y);
+    EXPECT_NEAR(n->Position().z, z, tol);
+    EXPECT_NEAR(n->Scale().x, s, 1e-6);
+    EXPECT_EQ(n->Scale().y, n->Scale().x);
+    EXPECT_EQ(n->Scale().z, n->Scale().x);
+  }
+
+  std::unique_ptr<scene::Scene> scene_;
+  scene::Node* pole_ = nullptr;
+  std::size_t before_ = 0;
+  int added_ = 0;
+  std::vector<const scene::Node*> ring_[3];
+};
+
+// Which degrees the selection draws of one ring pick, replayed with an
+// independent copy of the generator.
+std::vector<int> selectedDegrees(std::uint32_t& s) {
+  auto draw = [&s](int n) {
+    s = s * 134775813u + 1u;
+    return int((std::uint64_t(s) * std::uint64_t(n)) >> 32);
+  };
+  std::vector<int> out;
+  for (int i = 1; i <= 360; ++i) {
+    if (draw(3) != 0) continue;
+    out.push_back(i);
+    draw(30);
+    draw(6);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(StarField, ThreeRingsOf122And127And360InThatOrder) {
+  EXPECT_EQ(added_, 609);
+  EXPECT_EQ(pole_->children().size() - before_, 609u);
+  ASSERT_EQ(ring_[0].size(), 122u);
+  ASSERT_EQ(ring_[1].size(), 127u);
+  ASSERT_EQ(ring_[2].size(), 360u);
+  // Appended ring after ring.
+  EXPECT_EQ(pole_->children()[before_].get(), ring_[0].front());
+  EXPECT_EQ(pole_->children()[before_ + 122].get(), ring_[1].front());
+  EXPECT_EQ(pole_->children()[before_ + 249].get(), ring_[2].front());
+}
+
+TEST_F(StarField, SelectedDegreesFollowTheDrawOrder) {
+  std::uint32_t s = 0;
+  const auto ring1 = selectedDegrees(s);
+  const auto ring2 = selectedDegrees(s);
+  EXPECT_EQ(std::vector<int>(ring1.begin(), ring1.begin() + 10), (std::vector<int>{1, 2, 3, 5, 7, 10, 12, 14, 16, 22}));
+  EXPECT_EQ(std::vector<int>(ring2.begin(), ring2.begin() + 10), (std::vector<int>{5, 9, 16, 17, 18, 22, 24, 29, 32, 37}));
+  ASSERT_EQ(ring_[1].size(), ring2.size());
+  // Ring 2 keeps its fractions, so each sprite's degree can be read back.
+  for (std::size_t k = 0; k < ring2.size(); ++k) {
+    const auto& p = ring_[1][k]->Position();
+    const double deg = std::atan2(p.z, p.x) * 180 / 3.14159265358979323846;
+    EXPECT_NEAR(deg < 0.5 ? deg + 360 : deg, ring2[k], 1e-3) << "sprite " << k;
+    EXPECT_NEAR(std::hypot(p.x, p.z), 14.9, 1e-5);
+  }
+  // Ring 3 has one Y draw per degree; the generator ends where the replay does.
+  for (int i = 0; i < 360; ++i) s = s * 134775813u + 1u;
+  EXPECT_EQ(motion::RandomState(), s);
+}
+
+TEST_F(StarField, FirstAndLastSpritesHaveTheirPositionsAndScales) {
+  expectStar(ring_[0][0], 14, -15, 0, 0.8f, 0);
+  expectStar(ring_[0][1], 14, -7, 0, 0.7f, 0);
+  expectStar(ring_[0][2], 14, -11, 0, 0.5f, 0);
+  expectStar(ring_[0].back(), 14, 6, 0, 0.5f, 0);
+  expectStar(ring_[1][0], 14.8433f, -6, 1.2986f, 0.5f, 1e-4f);
+  expectStar(ring_[2][0], 14.7977f, 13, 0.2583f, 0.3f, 1e-4f);
+}
+
+TEST_F(StarField, RingOneIsTruncatedAndNeverReaches15) {
+  std::set<std::pair<float, float>> columns;
+  for (const scene::Node* n : ring_[0]) {
+    const auto& p = n->Position();
+    EXPECT_EQ(p.x, std::trunc(p.x));
+    EXPECT_EQ(p.z, std::trunc(p.z));
+    EXPECT_LE(std::abs(p.x), 14);
+    EXPECT_LE(std::abs(p.z), 14);
+    columns.insert({p.x, p.z});
+  }
+  EXPECT_EQ(columns.size(), 75u);
+}
+
+TEST_F(StarField, YAndScalesStayInTheirSets) {
+  for (int r = 0; r < 3; ++r)
+    for (const scene::Node* n : ring_[r]) {
+      const float y = n->Position().y;
+      ASSERT_EQ(y, std::trunc(y));
+      ASSERT_GE(y, -15);
+      ASSERT_LE(y, 14);
+      const double steps = (n->Scale().x - 0.3) / 0.1;
+      ASSERT_NEAR(steps, std::round(steps), 1e-5);
+      ASSERT_GE(std::round(steps), 0);
+      ASSERT_LE(std::round(steps), r == 2 ? 0 : 5);
+    }
+}
+
+TEST_F(StarField, CopiesTakeTheTemplateAndTheTemplatesStay) {
+  const scene::Node& tmpl = scene_->at("SpriteSt");
+  const scene::Node* copy = ring_[2][0];
+  EXPECT_EQ(copy->kind(), scene::Kind::TSprite);
+  EXPECT_EQ(copy->material(), tmpl.material());
+  EXPECT_EQ(copy->as<scene::TSprite>().Width, tmpl.as<scene::TSprite>().Width);
+  EXPECT_EQ(copy->Direction(), tmpl.Direction());
+  EXPECT_EQ(copy->Visible(), tmpl.Visible());
+  EXPECT_TRUE(copy->name().empty());
+  EXPECT_EQ(scene_->find("SpriteB")->parent(), &scene_->root());
+}
