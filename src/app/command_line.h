@@ -1,0 +1,29 @@
+#pragma once
+// The screen-saver command line: which mode the host wants, and the window
+// handle that goes with it.
+
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+
+namespace app {
+
+enum class Mode { Run, Configure, Preview, ChangePassword };
+
+struct CommandLine {
+  Mode mode = Mode::Configure;
+  WindowHandle handle = 0;  // preview window or password-change parent
+  friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// args excludes the program name.  Only the second character of the first
+// argument counts, upper-cased; a handle is a decimal number (0 otherwise).
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// A decimal window handle; text that is not a number gives 0.
+WindowHandle parseHandle(const std::string& text);
+
+const char* modeName(Mode m);
+
+}  // namespace app

@@ -1,0 +1,176 @@
+#include "app/main_window.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/display_modes.h"
+#include "motion/star_field.h"
+#include "scene/loader.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kWantedWidth = 800, kWantedHeight = 600, kWantedDepth = 16;
+
+std::unique_ptr<scene::Scene> loadScene() { return scene::loadBuiltInScene(); }
+
+}  // namespace
+
+MainWindow::MainWindow(Host& host, settings::KeyStore& store)
+    : host_(host),
+      store_(store),
+      scene_(loadScene()),
+      motion_(*scene_),
+      hud_(&scene_->at("HUDText1")),
+      sphere20_(&scene_->at("Sphere20")),
+      timer_(host) {
+  timer_.setOnTimer([this] { AsyncTimer1Timer(); });
+}
+
+MainWindow::~MainWindow() { timer_.stop(); }
+
+template <class F>
+void MainWindow::handled(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    host_.showMessage(e.what());
+  }
+}
+
+void MainWindow::loaded(const CommandLine& cmd) {
+  mode_ = cmd.mode;
+  handled([&] { dispatch(cmd); });
+}
+
+void MainWindow::dispatch(const CommandLine& cmd) {
+  switch (cmd.mode) {
+    case Mode::Configure:
+      ScreenSaver1PropertiesRequested();
+      host_.requestQuit();
+      break;
+    case Mode::ChangePassword:
+      changePassword(cmd.handle);
+      host_.requestQuit();
+      break;
+    case Mode::Preview:
+      host_.becomePreviewChild(cmd.handle);
+      break;
+    case Mode::Run:
+      host_.makeFullScreenWindow();
+      host_.hookCharacterKeys();
+      ScreenSaver1Execute();
+      host_.cursorStep(-1);
+      break;
+  }
+}
+
+void MainWindow::ScreenSaver1Execute() {
+  try {
+    host_.setNormalBounds(0, 0, kWantedWidth, kWantedHeight);
+    if (modes_.empty()) modes_ = buildDisplayModeList(host_);
+    const std::size_t best = bestDisplayMode(modes_, kWantedWidth, kWantedHeight, kWantedDepth);
+    // Whether the switch worked does not matter: the window covers the
+    // screen at whatever mode the display is in.
+    if (host_.switchDisplayMode(modes_[best])) switchedIndex_ = best;
+    host_.setNormalBounds(0, 0, kWantedWidth, kWantedHeight);
+  } catch (...) {
+    timer_.setEnabled(true);
+    throw;
+  }
+  timer_.setEnabled(true);
+}
+
+void MainWindow::ScreenSaver1PropertiesRequested() { host_.showPropertiesDialog(); }
+
+void MainWindow::changePassword(WindowHandle parent) { host_.changeScreenSavePassword(parent); }
+
+void MainWindow::FormCreate() {
+  handled([&] {
+    settings::LoadSettings(store_, settings_);
+    motion_.setSpeed(settings_.speed);
+    hud_->setVisible(settings_.clock == 1);
+    sphere20_->setVisible(settings_.star == 1);
+    starCount_ = motion::buildStarField(*scene_);
+    host_.requestRepaint();
+  });
+}
+
+void MainWindow::FormActivate() {
+  handled([&] {
+    motion_.activate();
+    host_.requestRepaint();
+  });
+}
+
+void MainWindow::AsyncTimer1Timer() {
+  handled([&] {
+    const std::string now = host_.longTimeText();
+    std::string& text = hud_->as<scene::THUDText>().Text;
+    // Set only on a change, so the text node changes once a second.
+    if (now != text) text = now;
+    motion_.tick(settings_.rot != 0);
+    host_.requestRepaint();
+  });
+}
+
+bool MainWindow::decideClose() {
+  const PasswordFlag flag = host_.screenSaveUsePassword();
+  if (flag.type == PasswordFlag::Type::Other)
+    throw std::runtime_error("Invalid data type for 'ScreenSaveUsePassword'");
+  bool mayClose = true;
+  if (flag.type == PasswordFlag::Type::Int32 && flag.value != 0) {
+    if (const std::optional<bool> accepted = host_.verifyScreenSavePassword()) mayClose = *accepted;
+  }
+  if (mayClose) {
+    host_.cursorStep(+1);
+    host_.closeMainWindow();
+  }
+  return mayClose;
+}
+
+bool MainWindow::closeRequest() {
+  bool closes = false;
+  handled([&] { closes = decideClose(); });
+  return closes;
+}
+
+void MainWindow::GLSceneViewer1Click() {
+  if (mode_ == Mode::Run)
+    closeRequest();
+  else if (mode_ == Mode::Preview)
+    host_.requestQuit();
+}
+
+void MainWindow::characterKey() {
+  if (mode_ == Mode::Run) closeRequest();
+}
+
+void MainWindow::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  timer_.stop();
+  if (switchedIndex_ != 0) {
+    switchedIndex_ = 0;
+    host_.restoreDisplayMode();
+  }
+}
+
+int runProgram(Host& host, settings::KeyStore& store, const std::vector<std::string>& args) {
+  std::unique_ptr<MainWindow> window;
+  try {
+    window = std::make_unique<MainWindow>(host, store);
+  } catch (const std::exception& e) {
+    host.showMessage(e.what());
+    return 1;
+  }
+  host.windowCreated(*window);
+  window->loaded(parseCommandLine(args));
+  window->FormCreate();
+  host.runMessageLoop();
+  window->shutdown();
+  return 0;
+}
+
+}  // namespace app
