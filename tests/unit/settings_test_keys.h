@@ -207,6 +207,15 @@ class RegistryTestKey : public TestKey {
   void putBinary(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
     put(name, REG_BINARY, bytes.data(), bytes.size());
   }
+  // A string written through the wide call, as the registry keeps it.
+  bool putWide(const std::string& name, DWORD type, const std::wstring& text) {
+    HKEY k = create(root_, settings::kSettingsKey, 0);
+    const std::wstring wname(name.begin(), name.end());
+    const LONG r = RegSetValueExW(k, wname.c_str(), 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                                  DWORD((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS;
+  }
   void makeUncreatable() override {
     // Under a volatile key no lasting key can be created.
     store_.reset();
