@@ -1,0 +1,28 @@
+// saver.scr: the program entry of the Windows screen saver.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/win32/win32_host.h"
+#include "settings/user_key_store.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  std::vector<std::string> args;
+  for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i]);
+
+  int status = 1;
+  try {
+    // The main window and its viewer with the drawing context; a failure
+    // here stops the start, as the saver cannot draw.
+    win32::Win32Host host(instance);
+    auto store = settings::makeUserKeyStore();
+    status = app::runProgram(host, *store, args);
+    host.destroyWindows();
+  } catch (const std::exception& e) {
+    MessageBoxA(nullptr, e.what(), "saver", MB_OK | MB_ICONERROR | MB_TOPMOST);
+  }
+  return status;
+}

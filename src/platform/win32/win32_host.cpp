@@ -1,0 +1,296 @@
+#include "platform/win32/win32_host.h"
+
+#include <mmsystem.h>
+
+#include <stdexcept>
+
+#include "app/main_window.h"
+#include "platform/win32/diagnostics.h"
+#include "platform/win32/display_modes.h"
+#include "platform/win32/host_password.h"
+#include "platform/win32/resource_ids.h"
+
+namespace win32 {
+namespace {
+
+constexpr const char* kFormClass = "TForm1";
+constexpr const char* kTickClass = "TAsyncTimerHandOff";
+constexpr UINT kTickMessage = WM_APP + 1;
+constexpr UINT_PTR kPreviewWatch = 1;
+constexpr UINT kPreviewWatchMs = 200;
+constexpr int kClientWidth = 800;
+constexpr int kClientHeight = 600;
+
+template <class Self>
+Self* selfOf(HWND hwnd, UINT message, LPARAM lp) {
+  if (message == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  return reinterpret_cast<Self*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+app::DisplayMode toApp(const ScreenMode& m) {
+  return {static_cast<std::uint16_t>(m.width), static_cast<std::uint16_t>(m.height),
+          static_cast<std::uint8_t>(m.bitsPerPixel)};
+}
+
+ScreenMode fromApp(const app::DisplayMode& m) { return {m.width, m.height, m.depth}; }
+
+}  // namespace
+
+Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = formProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SAVER));
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kFormClass;
+  RegisterClassExA(&wc);
+
+  WNDCLASSEXA tc = {};
+  tc.cbSize = sizeof tc;
+  tc.lpfnWndProc = tickProc;
+  tc.hInstance = instance;
+  tc.lpszClassName = kTickClass;
+  RegisterClassExA(&tc);
+
+  // Borderless, 800 x 600, at the screen centre until a mode moves it.
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kClientWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kClientHeight) / 2;
+  form_ = CreateWindowExA(0, kFormClass, "Form1", WS_POPUP | WS_CLIPCHILDREN, left, top, kClientWidth,
+                          kClientHeight, nullptr, nullptr, instance, this);
+  if (!form_) throw std::runtime_error(LastErrorText());
+  // A window of this thread that the timer's worker sends ticks to; it takes
+  // them only while this thread waits for messages.
+  tickWindow_ = CreateWindowExA(0, kTickClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+  if (!tickWindow_) throw std::runtime_error(LastErrorText());
+
+  viewer_.create(instance, form_);
+  viewer_.onPaint = [this](int w, int h) {
+    if (events.paint) events.paint(w, h);
+  };
+  viewer_.onFrameShown = [] { Diagnostics::Instance().countFrame(); };
+  viewer_.onClick = [this] {
+    if (events.click) events.click();
+  };
+  viewer_.onCharacter = [this](wchar_t c) { return takeCharacter(c); };
+}
+
+Win32Host::~Win32Host() { destroyWindows(); }
+
+void Win32Host::destroyWindows() {
+  if (highResolutionTimer_) {
+    timeEndPeriod(1);
+    highResolutionTimer_ = false;
+  }
+  viewer_.destroy();
+  if (form_) {
+    SetWindowLongPtrA(form_, GWLP_USERDATA, 0);
+    DestroyWindow(form_);
+    form_ = nullptr;
+  }
+  if (tickWindow_) {
+    SetWindowLongPtrA(tickWindow_, GWLP_USERDATA, 0);
+    DestroyWindow(tickWindow_);
+    tickWindow_ = nullptr;
+  }
+}
+
+// --- timer hand-off ------------------------------------------------------------
+
+void Win32Host::postTick() {
+  // A sent (not posted) message: Windows runs it on the user-interface thread
+  // only while that thread waits for messages, never inside a handler.
+  if (tickWindow_) SendNotifyMessageA(tickWindow_, kTickMessage, 0, 0);
+}
+
+LRESULT CALLBACK Win32Host::tickProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  auto* self = selfOf<Win32Host>(hwnd, message, lp);
+  if (self && message == kTickMessage) {
+    Diagnostics::Instance().countTick();
+    if (self->events.tick) self->events.tick();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wp, lp);
+}
+
+// --- display modes -------------------------------------------------------------
+
+app::DisplayMode Win32Host::desktopMode() { return toApp(DesktopScreenMode()); }
+
+std::vector<app::DisplayMode> Win32Host::enumerateDisplayModes() {
+  std::vector<app::DisplayMode> modes;
+  for (const auto& m : EnumerateScreenModes()) modes.push_back(toApp(m));
+  return modes;
+}
+
+bool Win32Host::testDisplayMode(const app::DisplayMode& mode) { return CanSwitchToScreenMode(fromApp(mode)); }
+bool Win32Host::switchDisplayMode(const app::DisplayMode& mode) { return SwitchScreenMode(fromApp(mode)); }
+void Win32Host::restoreDisplayMode() { RestoreScreenMode(); }
+
+// --- pointer and password ------------------------------------------------------
+
+void Win32Host::cursorStep(int delta) { ShowCursor(delta > 0 ? TRUE : FALSE); }
+
+app::PasswordFlag Win32Host::screenSaveUsePassword() { return ReadScreenSaveUsePassword(); }
+
+std::optional<bool> Win32Host::verifyScreenSavePassword() { return VerifyScreenSavePassword(form_); }
+
+void Win32Host::changeScreenSavePassword(app::WindowHandle parent) {
+  ChangeScreenSavePassword(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(parent)));
+}
+
+// --- user interface --------------------------------------------------------------
+
+void Win32Host::showMessage(const std::string& text) {
+  HWND owner = form_ && IsWindowVisible(form_) ? form_ : nullptr;
+  MessageBoxA(owner, text.c_str(), "saver", MB_OK | MB_ICONERROR | (owner ? 0 : MB_TOPMOST));
+}
+
+void Win32Host::showPropertiesDialog() {
+  if (events.showProperties) events.showProperties();
+}
+
+std::string Win32Host::longTimeText() {
+  char buf[128] = {};
+  // No format given: the user's long time format.
+  const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buf, sizeof buf);
+  return n > 0 ? std::string(buf) : std::string();
+}
+
+int Win32Host::pixelsPerInchX() { return viewer_.pixelsPerInchX(); }
+
+void Win32Host::requestRepaint() { viewer_.requestRepaint(); }
+
+// --- main window -----------------------------------------------------------------
+
+void Win32Host::makeFullScreenWindow() {
+  SetWindowLongA(form_, GWL_STYLE, WS_POPUP | WS_CLIPCHILDREN);
+  SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  maximized_ = true;
+  // Run mode's ticks come every 10 ms only when the system's timer is finer
+  // than its default 15.6 ms.
+  if (!highResolutionTimer_) highResolutionTimer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+void Win32Host::hookCharacterKeys() { keysHooked_ = true; }
+
+void Win32Host::setNormalBounds(int left, int top, int width, int height) {
+  WINDOWPLACEMENT wp = {};
+  wp.length = sizeof wp;
+  GetWindowPlacement(form_, &wp);
+  wp.rcNormalPosition = {left, top, left + width, top + height};
+  if (!IsWindowVisible(form_)) wp.showCmd = SW_HIDE;
+  SetWindowPlacement(form_, &wp);
+}
+
+void Win32Host::becomePreviewChild(app::WindowHandle preview) {
+  HWND host = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(preview));
+  if (!IsWindow(host)) {
+    // Nothing to draw into: end quietly.
+    requestQuit();
+    return;
+  }
+  RECT rc;
+  GetWindowRect(host, &rc);
+  SetWindowLongA(form_, GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN);
+  SetParent(form_, host);
+  SetWindowPos(form_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  previewParent_ = host;
+  viewer_.hidePointerShape();
+  // The host may take its window away without telling us (its children
+  // normally go with it): look now and then.
+  SetTimer(form_, kPreviewWatch, kPreviewWatchMs, nullptr);
+}
+
+void Win32Host::closeMainWindow() {
+  if (form_) SendMessageA(form_, WM_CLOSE, 0, 0);
+}
+
+void Win32Host::requestQuit() {
+  quitRequested_ = true;
+  PostQuitMessage(0);
+}
+
+void Win32Host::runMessageLoop() {
+  if (!quitRequested_ && form_) {
+    ShowWindow(form_, maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+    if (!previewParent_) {
+      SetForegroundWindow(form_);
+      SetFocus(form_);
+    }
+  }
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void Win32Host::windowCreated(app::MainWindow& window) {
+  events.activated = [&window] { window.FormActivate(); };
+  events.click = [&window] { window.GLSceneViewer1Click(); };
+  events.characterKey = [&window] { window.characterKey(); };
+  events.tick = [&window] { window.takeTimerTick(); };
+}
+
+bool Win32Host::takeCharacter(wchar_t) {
+  if (!keysHooked_) return false;
+  if (events.characterKey) events.characterKey();
+  return true;
+}
+
+LRESULT CALLBACK Win32Host::formProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  auto* self = selfOf<Win32Host>(hwnd, message, lp);
+  if (!self) return DefWindowProcA(hwnd, message, wp, lp);
+  if (message == WM_NCCREATE) self->form_ = hwnd;
+  return self->handleForm(message, wp, lp);
+}
+
+LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+      if (viewer_.handle()) MoveWindow(viewer_.handle(), 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && events.activated) events.activated();
+      return 0;
+    case WM_SETFOCUS:
+      // Keys go to the form first; the viewer takes no focus of its own.
+      return 0;
+    case WM_CHAR:
+      if (takeCharacter(wchar_t(wp))) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (previewParent_ && LOWORD(lp) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+    case WM_TIMER:
+      if (wp == kPreviewWatch && !IsWindow(previewParent_)) {
+        KillTimer(form_, kPreviewWatch);
+        requestQuit();
+      }
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(form_);
+      return 0;
+    case WM_DESTROY:
+      // Closing the main window ends the program; in preview this also
+      // follows the host window's destruction.
+      KillTimer(form_, kPreviewWatch);
+      form_ = nullptr;
+      viewer_.destroy();
+      requestQuit();
+      return 0;
+  }
+  return DefWindowProcA(form_, message, wp, lp);
+}
+
+}  // namespace win32
