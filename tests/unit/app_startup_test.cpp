@@ -1,0 +1,346 @@
+// The main window over a fake host that records every call in order:
+// program entry per mode, run-mode set-up, mode picks, close request,
+// FormCreate and the handlers' error handling.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/display_modes.h"
+#include "app/main_window.h"
+#include "motion/random_below.h"
+#include "settings/memory_key_store.h"
+
+using app::DisplayMode;
+using app::Mode;
+using app::PasswordFlag;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string text(const DisplayMode& m) {
+  return std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.depth);
+}
+
+struct FakeHost : app::Host {
+  std::vector<std::string> calls;
+  DisplayMode desktop{1280, 1024, 32};
+  std::vector<DisplayMode> modes{{640, 480, 16}, {800, 600, 16}, {1024, 768, 32}};
+  std::vector<DisplayMode> testRefuses;
+  bool acceptSwitch = true;
+  bool switchThrows = false;
+  PasswordFlag flag;
+  std::optional<bool> verify;
+  std::string clock = "12:34:56";
+  bool clockThrows = false;
+  app::MainWindow* window = nullptr;
+  std::function<void()> loop = [] {};
+  std::function<void()> afterHide = [] {};
+  std::vector<std::string> messages;
+
+  // Tick hand-off (worker thread).
+  std::mutex m;
+  std::condition_variable cv;
+  int posted = 0;
+  void postTick() override {
+    std::lock_guard lock(m);
+    ++posted;
+    cv.notify_all();
+  }
+  bool waitPosted(int n) {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, 5s, [&] { return posted >= n; });
+  }
+
+  DisplayMode desktopMode() override { return calls.push_back("desktopMode"), desktop; }
+  std::vector<DisplayMode> enumerateDisplayModes() override { return calls.push_back("enumerate"), modes; }
+  bool testDisplayMode(const DisplayMode& mode) override {
+    calls.push_back("test " + text(mode));
+    return std::find(testRefuses.begin(), testRefuses.end(), mode) == testRefuses.end();
+  }
+  bool switchDisplayMode(const DisplayMode& mode) override {
+    calls.push_back("switch " + text(mode));
+    if (switchThrows) throw std::runtime_error("switch failed");
+    return acceptSwitch;
+  }
+  void restoreDisplayMode() override { calls.push_back("restore"); }
+  void cursorStep(int delta) override {
+    calls.push_back("cursor " + std::to_string(delta));
+    if (delta < 0) afterHide();
+  }
+  PasswordFlag screenSaveUsePassword() override { return calls.push_back("flag"), flag; }
+  std::optional<bool> verifyScreenSavePassword() override { return calls.push_back("verify"), verify; }
+  void changeScreenSavePassword(app::WindowHandle parent) override {
+    calls.push_back("changePassword " + std::to_string(parent));
+  }
+  void showMessage(const std::string& t) override {
+    calls.push_back("message " + t);
+    messages.push_back(t);
+  }
+  void showPropertiesDialog() override { calls.push_back("dialog"); }
+  std::string longTimeText() override {
+    calls.push_back("time stars=" + std::to_string(window ? window->starCount() : -1));
+    if (clockThrows) throw std::runtime_error("no clock");
+    return clock;
+  }
+  int pixelsPerInchX() override { return 96; }
+  void requestRepaint() override {}
+  void makeFullScreenWindow() override { calls.push_back("fullScreen"); }
+  void hookCharacterKeys() override { calls.push_back("hookKeys"); }
+  void setNormalBounds(int l, int t, int w, int h) override {
+    calls.push_back("bounds " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(w) + " " +
+                    std::to_string(h));
+  }
+  void becomePreviewChild(app::WindowHandle preview) override {
+    calls.push_back("previewChild " + std::to_string(preview));
+  }
+  void closeMainWindow() override { calls.push_back("close"); }
+  void requestQuit() override { calls.push_back("quit"); }
+  void windowCreated(app::MainWindow& w) override {
+    window = &w;
+    calls.push_back("created");
+  }
+  void runMessageLoop() override {
+    calls.push_back("loop stars=" + std::to_string(window->starCount()));
+    loop();
+    calls.push_back("loop ends");
+  }
+};
+
+std::vector<std::string> without(const std::vector<std::string>& calls, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& c : calls)
+    if (c.rfind(prefix, 0) != 0) out.push_back(c);
+  return out;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override { motion::SetRandomStateForTesting(0); }
+  int run(std::vector<std::string> args) { return app::runProgram(host, store, args); }
+  FakeHost host;
+  settings::MemoryKeyStore store;
+};
+
+}  // namespace
+
+TEST_F(Startup, ConfigureModeShowsTheDialogAndEndsAfterFormCreate) {
+  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"/c:99"}}) {
+    host.calls.clear();
+    motion::SetRandomStateForTesting(0);
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"created", "dialog", "quit", "loop stars=609", "loop ends"}));
+  }
+}
+
+TEST_F(Startup, ChangePasswordModeCallsTheHostWithTheParentAndEnds) {
+  run({"/a", "4711"});
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"created", "changePassword 4711", "quit", "loop stars=609", "loop ends"}));
+}
+
+TEST_F(Startup, PreviewModeEmbedsWithoutSwitchOrTicks) {
+  bool enabled = true;
+  host.loop = [&] {
+    enabled = host.window->timer().enabled();
+    host.window->GLSceneViewer1Click();  // ends the preview at once
+    host.window->characterKey();         // keys are not hooked in preview
+  };
+  run({"/p", "1234"});
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"created", "previewChild 1234", "loop stars=609", "quit", "loop ends"}));
+}
+
+TEST_F(Startup, RunModeSetsUpSwitchesTicksAfterFormCreateAndRestores) {
+  // The worker is given time to hand a tick off before FormCreate starts.
+  bool postedBeforeFormCreate = false;
+  host.afterHide = [&] { postedBeforeFormCreate = host.waitPosted(1); };
+  host.loop = [&] {
+    host.window->FormActivate();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(host.waitPosted(i + 1));
+      host.window->takeTimerTick();
+    }
+    host.window->characterKey();  // no password flag: closes
+  };
+  run({"/s"});
+  EXPECT_TRUE(postedBeforeFormCreate);
+  const std::vector<std::string> expected{
+      "created", "fullScreen", "hookKeys", "bounds 0 0 800 600", "desktopMode", "enumerate",
+      "test 640x480x16", "test 800x600x16", "test 1024x768x32", "switch 800x600x16", "bounds 0 0 800 600",
+      "cursor -1", "loop stars=609", "time stars=609", "time stars=609", "time stars=609", "flag", "cursor 1",
+      "close", "loop ends", "restore"};
+  EXPECT_EQ(host.calls, expected);
+}
+
+TEST(DisplayModes, BestPickForTheRequest) {
+  struct Case {
+    std::vector<DisplayMode> list;  // entry 0 first
+    std::size_t pick;
+  };
+  const DisplayMode desk{1280, 1024, 32};
+  const Case cases[] = {
+      {{desk, {640, 480, 16}, {800, 600, 16}, {1024, 768, 16}}, 2},
+      {{desk, {1024, 768, 16}, {800, 600, 32}}, 1},  // the second is worse in depth
+      {{desk, {800, 600, 32}, {1024, 768, 16}}, 1},  // the second is worse in size
+      {{desk, {640, 480, 32}, {800, 600, 8}, {1600, 500, 32}}, 0},
+      {{desk, {800, 600, 16}, {800, 600, 16}}, 2},  // a later equal entry wins
+      {{desk}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::bestDisplayMode(c.list, 800, 600, 16), c.pick);
+}
+
+TEST(DisplayModes, ListKeepsTestedModesOnceInHostOrderUpTo200) {
+  FakeHost host;
+  host.desktop = {800, 600, 16};
+  host.modes = {{800, 600, 16}, {1024, 768, 16}, {800, 600, 16}, {640, 480, 8}, {1024, 768, 16}, {1024, 768, 32}};
+  host.testRefuses = {{640, 480, 8}};
+  const auto list = app::buildDisplayModeList(host);
+  EXPECT_EQ(list, (std::vector<DisplayMode>{{800, 600, 16}, {800, 600, 16}, {1024, 768, 16}, {1024, 768, 32}}));
+
+  host.modes.clear();
+  for (int i = 0; i < 300; ++i) host.modes.push_back({std::uint16_t(800 + i), 600, 16});
+  EXPECT_EQ(app::buildDisplayModeList(host).size(), 200u);
+}
+
+TEST_F(Startup, WithoutAQualifyingModeTheDesktopStaysAndNothingIsRestored) {
+  host.modes = {{640, 480, 32}, {800, 600, 8}};
+  host.loop = [&] { host.window->GLSceneViewer1Click(); };
+  run({"/s"});
+  const auto calls = without(host.calls, "test");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "switch 1280x1024x32"), 1);  // entry 0: the desktop
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "restore"), 0);
+}
+
+TEST_F(Startup, ARefusedSwitchLeavesNothingToRestore) {
+  host.acceptSwitch = false;
+  host.loop = [&] { host.window->GLSceneViewer1Click(); };
+  run({"/s"});
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "restore"), 0);
+}
+
+TEST_F(Startup, ExecuteEnablesTheTimerEvenWhenASwitchFails) {
+  host.switchThrows = true;
+  bool enabled = false;
+  host.loop = [&] { enabled = host.window->timer().enabled(); };
+  run({"/s"});
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(host.messages, std::vector<std::string>{"switch failed"});
+  // The rest of the dispatch is skipped: no second bounds, no hidden pointer.
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "bounds 0 0 800 600"), 1);
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "cursor -1"), 0);
+  EXPECT_EQ(host.calls.back(), "loop ends");
+}
+
+TEST_F(Startup, CloseRequestFollowsTheDesktopPasswordFlag) {
+  using T = PasswordFlag::Type;
+  struct Case {
+    PasswordFlag flag;
+    std::optional<bool> verify;
+    bool closes;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {{T::Missing, 0}, true, true, {"flag", "cursor 1", "close"}},
+      {{T::Int32, 0}, false, true, {"flag", "cursor 1", "close"}},
+      {{T::Int32, 1}, true, true, {"flag", "verify", "cursor 1", "close"}},
+      {{T::Int32, 1}, false, false, {"flag", "verify"}},
+      {{T::Int32, -3}, std::nullopt, true, {"flag", "verify", "cursor 1", "close"}},  // no check on the host
+      {{T::Other, 0}, true, false, {"flag", "message Invalid data type for 'ScreenSaveUsePassword'"}},
+  };
+  app::MainWindow w(host, store);
+  w.loaded({Mode::Run, 0});
+  w.FormCreate();
+  for (const Case& c : cases) {
+    host.flag = c.flag;
+    host.verify = c.verify;
+    host.calls.clear();
+    EXPECT_EQ(w.closeRequest(), c.closes);
+    EXPECT_EQ(host.calls, c.calls) << int(c.flag.type) << " " << c.flag.value;
+  }
+  // Both ways in: a click and a character key.
+  host.flag = {T::Int32, 1};
+  host.verify = false;
+  host.calls.clear();
+  w.GLSceneViewer1Click();
+  w.characterKey();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"flag", "verify", "flag", "verify"}));
+  // The saver goes on after the error.
+  host.flag = {T::Other, 0};
+  w.closeRequest();
+  const double before = w.motion().driver().masterAngle;
+  w.AsyncTimer1Timer();
+  EXPECT_NE(w.motion().driver().masterAngle, before);
+  w.shutdown();
+}
+
+TEST_F(Startup, FormCreateAppliesTheSettings) {
+  struct Case {
+    int clock, star;
+    bool clockShown, sphereShown;
+  };
+  for (const Case c : {Case{1, 1, true, true}, Case{0, 0, false, false}, Case{2, 2, false, false}, Case{1, -1, true, false}}) {
+    settings::MemoryKeyStore s;
+    s.setInt(settings::kSettingsKey, "Clock", c.clock);
+    s.setInt(settings::kSettingsKey, "Star", c.star);
+    s.setInt(settings::kSettingsKey, "Resolutions", 9);
+    app::MainWindow w(host, s);
+    w.FormCreate();
+    EXPECT_EQ(w.scene().at("HUDText1").Visible(), c.clockShown);
+    EXPECT_EQ(w.scene().at("Sphere20").Visible(), c.sphereShown);
+    EXPECT_EQ(w.settingsCopy().speed, 9);          // kept as stored
+    EXPECT_EQ(w.motion().driver().speed, 9);        // clamped only where the motion uses it
+    EXPECT_EQ(w.starCount(), 609);
+    motion::SetRandomStateForTesting(0);
+  }
+}
+
+TEST_F(Startup, AFailedSettingsLoadSkipsTheRestOfFormCreate) {
+  store.keys[settings::kSettingsKey]["Clock"] = {settings::StoredValue::Type::Other, 0, 2};
+  store.setInt(settings::kSettingsKey, "Resolutions", 2);
+  app::MainWindow w(host, store);
+  const auto children = w.scene().at("StarPole").children().size();
+  w.FormCreate();
+  EXPECT_EQ(host.messages, std::vector<std::string>{"Invalid data type for 'Clock'"});
+  EXPECT_EQ(w.settingsCopy().speed, 2);
+  EXPECT_EQ(w.motion().driver().speed, 0);  // never handed over
+  EXPECT_EQ(w.starCount(), 0);
+  EXPECT_EQ(w.scene().at("StarPole").children().size(), children);
+  // The motion still runs (at the lowest clamped speed) without NaN.
+  w.FormActivate();
+  for (int i = 0; i < 500; ++i) w.AsyncTimer1Timer();
+  EXPECT_FALSE(std::isnan(w.motion().driver().masterAngle));
+}
+
+TEST_F(Startup, FormActivateAndTicksMoveTheScene) {
+  app::MainWindow w(host, store);
+  w.FormCreate();
+  w.FormActivate();
+  EXPECT_NEAR(w.motion().driver().masterAngle, 179.99999994, 1e-8);
+  EXPECT_NEAR(w.scene().library.items[0].TextureOffset.x, 1.8, 1e-6);
+  EXPECT_EQ(w.scene().at("HUDText1").as<scene::THUDText>().Text, "00:00:00");
+  w.AsyncTimer1Timer();
+  EXPECT_EQ(w.scene().at("HUDText1").as<scene::THUDText>().Text, "12:34:56");
+  EXPECT_EQ(w.motion().driver().balanceCounter, 3 * 90 + 1);  // default speed 3, Balance
+}
+
+TEST_F(Startup, AnErrorInsideATickSkipsItsRestAndTheNextTickRuns) {
+  app::MainWindow w(host, store);
+  w.FormCreate();
+  w.FormActivate();
+  host.clockThrows = true;
+  const auto counter = w.motion().driver().balanceCounter;
+  w.AsyncTimer1Timer();
+  EXPECT_EQ(host.messages, std::vector<std::string>{"no clock"});
+  EXPECT_EQ(w.motion().driver().balanceCounter, counter);
+  host.clockThrows = false;
+  w.AsyncTimer1Timer();
+  EXPECT_EQ(w.motion().driver().balanceCounter, counter + 1);
+}

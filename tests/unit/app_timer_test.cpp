@@ -1,0 +1,123 @@
+// AsyncTimer with a fake hand-off: the test's own thread plays the
+// user-interface thread and takes posted ticks when it "waits for messages".
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/async_timer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FakeUi : app::TickHandOff {
+  std::mutex m;
+  std::condition_variable cv;
+  int posted = 0;
+  int outstanding = 0;
+  int maxOutstanding = 0;
+
+  void postTick() override {
+    std::lock_guard lock(m);
+    ++posted;
+    ++outstanding;
+    maxOutstanding = std::max(maxOutstanding, outstanding);
+    cv.notify_all();
+  }
+  bool waitPosted(int n, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, timeout, [&] { return posted >= n; });
+  }
+  // One turn of the message loop: takes a posted tick if one comes in time.
+  bool pump(app::AsyncTimer& t, std::chrono::milliseconds timeout) {
+    {
+      std::unique_lock lock(m);
+      if (!cv.wait_for(lock, timeout, [&] { return outstanding > 0; })) return false;
+      --outstanding;
+    }
+    t.runPendingTick();
+    return true;
+  }
+};
+
+struct Counting {
+  std::atomic<int> runs{0};
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> foreign{0};
+  std::thread::id ui = std::this_thread::get_id();
+  void operator()() {
+    if (inside.fetch_add(1) != 0) ++overlaps;
+    if (std::this_thread::get_id() != ui) ++foreign;
+    std::this_thread::sleep_for(2ms);
+    ++runs;
+    --inside;
+  }
+};
+
+}  // namespace
+
+TEST(AsyncTimer, TicksRunOneAtATimeOnTheUiThreadAndTheWorkerWaitsForEach) {
+  FakeUi ui;
+  Counting c;
+  app::AsyncTimer t(ui);
+  t.setOnTimer([&] { c(); });
+  t.setEnabled(true);
+  for (int i = 0; i < 15; ++i) {
+    std::this_thread::sleep_for(i % 3 == 0 ? 30ms : 1ms);  // a slow UI thread now and then
+    ASSERT_TRUE(ui.pump(t, 2s)) << "tick " << i;
+  }
+  t.stop();
+  EXPECT_EQ(c.runs, 15);
+  EXPECT_EQ(c.overlaps, 0);
+  EXPECT_EQ(c.foreign, 0);
+  EXPECT_EQ(ui.maxOutstanding, 1);  // never a second tick before the first ran
+}
+
+TEST(AsyncTimer, NothingIsHandedOffWhileNotEnabled) {
+  FakeUi ui;
+  app::AsyncTimer t(ui);
+  t.setOnTimer([] {});
+  EXPECT_FALSE(ui.waitPosted(1, 60ms));
+  app::AsyncTimer zero(ui, 0);  // a zero interval never ticks
+  zero.setEnabled(true);
+  EXPECT_FALSE(ui.waitPosted(1, 60ms));
+}
+
+TEST(AsyncTimer, NoTickRunsAfterDisabling) {
+  FakeUi ui;
+  Counting c;
+  app::AsyncTimer t(ui);
+  t.setOnTimer([&] { c(); });
+  t.setEnabled(true);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ui.pump(t, 2s));
+  // Disabled while the next tick may already be on its way.
+  ASSERT_TRUE(ui.waitPosted(4, 2s));
+  t.setEnabled(false);
+  const auto until = std::chrono::steady_clock::now() + 120ms;
+  while (std::chrono::steady_clock::now() < until) ui.pump(t, 10ms);
+  EXPECT_EQ(c.runs, 3);
+  // Enabling again brings the ticks back.
+  t.setEnabled(true);
+  EXPECT_TRUE(ui.pump(t, 2s));
+  EXPECT_EQ(c.runs, 4);
+}
+
+TEST(AsyncTimer, StoppingWhileATickIsHandedOffRunsNothing) {
+  FakeUi ui;
+  Counting c;
+  auto t = std::make_unique<app::AsyncTimer>(ui);
+  t->setOnTimer([&] { c(); });
+  t->setEnabled(true);
+  ASSERT_TRUE(ui.waitPosted(1, 2s));  // the worker now blocks on the hand-off
+  t->stop();                          // must return although nobody took it
+  EXPECT_FALSE(t->enabled());
+  t->runPendingTick();                // the late message runs nothing
+  EXPECT_EQ(c.runs, 0);
+  t.reset();                          // destroying after stop is fine
+  EXPECT_EQ(ui.posted, 1);
+}
