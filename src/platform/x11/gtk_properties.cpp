@@ -1,0 +1,275 @@
+#include "platform/x11/gtk_properties.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "dialog/dialog_host.h"
+#include "dialog/properties_dialog.h"
+#include "platform/x11/gtk_support.h"
+
+namespace x11 {
+namespace {
+
+using dialog::Control;
+using dialog::ControlId;
+using dialog::ControlKind;
+
+// The described font at 96 pixels per inch, and controls as small as the
+// described sizes: the theme's padding would push them out of place.
+constexpr const char* kStyle = R"css(
+#properties, #properties * {
+  font-family: "MS Sans Serif", "Microsoft Sans Serif", sans-serif;
+  font-size: 11px;
+}
+#properties radiobutton, #properties checkbutton { padding: 0; min-height: 0; }
+#properties radio, #properties check {
+  min-width: 12px; min-height: 12px; margin: 0 4px 0 0; padding: 0;
+}
+#properties frame > label { padding: 0 2px; }
+)css";
+
+class GtkPropertiesView final : public dialog::DialogHost {
+ public:
+  explicit GtkPropertiesView(settings::KeyStore& store) : model_(store, *this) {}
+
+  void run();
+
+  void openAddress(const std::string& address) override {
+    // The desktop's default handler, started directly: no shell sees the
+    // address.
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+      std::fprintf(stderr, "Cannot open %s: %s\n", address.c_str(),
+                   error ? error->message : "no handler");
+      if (error) g_error_free(error);
+    }
+  }
+
+  void showError(const std::string& message) override { ShowMessageBox(message); }
+
+ private:
+  void build();
+  GtkWidget* make(const Control& c);
+  GtkWidget* container(const Control& c);
+  void sync(const Control& c);
+  void syncAll();
+  void userToggled(ControlId id);
+  std::string linkMarkup(const Control& c) const;
+
+  static void onToggled(GtkToggleButton* button, gpointer self);
+  static gboolean onLinkCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer self);
+  static gboolean onLinkPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer loop);
+
+  dialog::PropertiesDialog model_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* root_ = nullptr;
+  std::array<GtkWidget*, dialog::kControlCount> widgets_{};  // the control itself
+  std::array<GtkWidget*, dialog::kControlCount> labels_{};   // labels and the link's text
+  std::array<GtkWidget*, dialog::kControlCount> holders_{};  // a group box's fixed layout
+  GSList* radioGroups_[3] = {nullptr, nullptr, nullptr};
+  bool syncing_ = false;
+};
+
+std::string GtkPropertiesView::linkMarkup(const Control& c) const {
+  const char* colour = c.font.colour == dialog::Colour::Blue ? "#0000FF" : "#000080";
+  gchar* text = g_markup_escape_text(c.caption.c_str(), -1);
+  std::string markup = std::string("<span foreground=\"") + colour + "\"" +
+                       (c.font.underline ? " underline=\"single\"" : "") + ">" + text + "</span>";
+  g_free(text);
+  return markup;
+}
+
+GtkWidget* GtkPropertiesView::container(const Control& c) {
+  return c.parent ? holders_[std::size_t(*c.parent)] : root_;
+}
+
+GtkWidget* GtkPropertiesView::make(const Control& c) {
+  const std::size_t i = std::size_t(c.id);
+  int width = c.width, height = c.height;
+  if (c.parent) {
+    // A group box clips its children at its inner edge.
+    const Control& box = model_.control(*c.parent);
+    width = std::max(1, std::min(width, box.width - c.left - 2));
+    height = std::max(1, std::min(height, box.height - c.top - 2));
+  }
+  GtkWidget* w = nullptr;
+  switch (c.kind) {
+    case ControlKind::Label:
+      w = labels_[i] = gtk_label_new(c.caption.c_str());
+      gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
+      break;
+    case ControlKind::GroupBox: {
+      w = holders_[i] = gtk_fixed_new();
+      gtk_widget_set_size_request(w, c.width, c.height);
+      GtkWidget* frame = gtk_frame_new(c.caption.c_str());
+      gtk_widget_set_size_request(frame, c.width, c.height);
+      gtk_fixed_put(GTK_FIXED(w), frame, 0, 0);
+      break;
+    }
+    case ControlKind::RadioButton: {
+      GSList*& group = radioGroups_[std::clamp(c.radioGroup, 0, 2)];
+      w = gtk_radio_button_new_with_label(group, c.caption.c_str());
+      group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w));
+      g_signal_connect(w, "toggled", G_CALLBACK(onToggled), this);
+      break;
+    }
+    case ControlKind::CheckBox:
+      w = gtk_check_button_new_with_label(c.caption.c_str());
+      g_signal_connect(w, "toggled", G_CALLBACK(onToggled), this);
+      break;
+    case ControlKind::LinkLabel: {
+      w = gtk_event_box_new();
+      labels_[i] = gtk_label_new(nullptr);
+      gtk_label_set_xalign(GTK_LABEL(labels_[i]), 0.0f);
+      gtk_container_add(GTK_CONTAINER(w), labels_[i]);
+      gtk_widget_set_can_focus(w, FALSE);
+      gtk_widget_add_events(w, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                   GDK_BUTTON_PRESS_MASK);
+      g_signal_connect(w, "enter-notify-event", G_CALLBACK(onLinkCrossing), this);
+      g_signal_connect(w, "leave-notify-event", G_CALLBACK(onLinkCrossing), this);
+      g_signal_connect(w, "button-press-event", G_CALLBACK(onLinkPress), this);
+      break;
+    }
+  }
+  if (c.kind != ControlKind::GroupBox) gtk_widget_set_size_request(w, width, height);
+  gtk_widget_set_name(w, c.name.c_str());
+  widgets_[i] = w;
+  gtk_fixed_put(GTK_FIXED(container(c)), w, c.left, c.top);
+  return w;
+}
+
+void GtkPropertiesView::build() {
+  const dialog::Form& form = model_.form();
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window_, "properties");
+  gtk_window_set_title(GTK_WINDOW(window_), form.caption.c_str());
+  gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kStyle, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_),
+                                            GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  root_ = gtk_fixed_new();
+  gtk_widget_set_size_request(root_, form.clientWidth, form.clientHeight);
+  gtk_container_add(GTK_CONTAINER(window_), root_);
+  for (const Control& c : model_.controls()) make(c);
+  gtk_window_move(GTK_WINDOW(window_), form.left, form.top);
+  syncAll();
+}
+
+void GtkPropertiesView::sync(const Control& c) {
+  const std::size_t i = std::size_t(c.id);
+  GtkWidget* w = widgets_[i];
+  if (!w) return;
+  syncing_ = true;
+  switch (c.kind) {
+    case ControlKind::Label:
+      gtk_label_set_text(GTK_LABEL(labels_[i]), c.caption.c_str());
+      break;
+    case ControlKind::RadioButton:
+    case ControlKind::CheckBox:
+      // A radio group always has one button on in GTK: setting the checked
+      // one unchecks the rest, as the model does.
+      if (c.checked || c.kind == ControlKind::CheckBox)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), c.checked);
+      break;
+    case ControlKind::LinkLabel:
+      gtk_label_set_markup(GTK_LABEL(labels_[i]), linkMarkup(c).c_str());
+      break;
+    case ControlKind::GroupBox:
+      break;
+  }
+  gtk_widget_set_visible(w, c.visible);
+  syncing_ = false;
+}
+
+void GtkPropertiesView::syncAll() {
+  for (const Control& c : model_.controls()) sync(c);
+}
+
+void GtkPropertiesView::userToggled(ControlId id) {
+  const Control& c = model_.control(id);
+  const bool active = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widgets_[std::size_t(id)]));
+  // The button that a radio click unchecks reports too; only the one that
+  // became checked is the user's click.
+  if (c.kind == ControlKind::RadioButton && !active) return;
+  if (c.kind == ControlKind::RadioButton && c.checked) return;
+  model_.click(id);
+  syncAll();
+}
+
+void GtkPropertiesView::onToggled(GtkToggleButton* button, gpointer self) {
+  auto* view = static_cast<GtkPropertiesView*>(self);
+  if (view->syncing_) return;
+  for (std::size_t i = 0; i < view->widgets_.size(); ++i)
+    if (view->widgets_[i] == GTK_WIDGET(button)) view->userToggled(ControlId(i));
+}
+
+gboolean GtkPropertiesView::onLinkCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+  // Crossings into and out of the label inside do not count.
+  if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  static_cast<GtkPropertiesView*>(self)->model_.hoverLink(event->type == GDK_ENTER_NOTIFY);
+  return FALSE;
+}
+
+gboolean GtkPropertiesView::onLinkPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1)
+    static_cast<GtkPropertiesView*>(self)->model_.click(ControlId::LinkLabel1);
+  return TRUE;
+}
+
+gboolean GtkPropertiesView::onDelete(GtkWidget*, GdkEvent*, gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return TRUE;
+}
+
+void GtkPropertiesView::run() {
+  build();
+  model_.onChange = [this](std::optional<ControlId> id) {
+    if (id) {
+      sync(model_.control(*id));
+    } else {
+      gtk_window_move(GTK_WINDOW(window_), model_.form().left, model_.form().top);
+    }
+  };
+  model_.create();
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), loop);
+  gtk_widget_show_all(window_);
+  syncAll();  // show_all shows the hidden ones too
+  GtkWidget* link = widgets_[std::size_t(ControlId::LinkLabel1)];
+  GdkCursor* hand = gdk_cursor_new_from_name(gtk_widget_get_display(link), "pointer");
+  if (hand) {
+    gdk_window_set_cursor(gtk_widget_get_window(link), hand);
+    g_object_unref(hand);
+  }
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  model_.onChange = nullptr;
+  gtk_widget_destroy(window_);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+}  // namespace
+
+void RunPropertiesDialog(settings::KeyStore& store) {
+  if (!GtkAvailable()) {
+    std::fprintf(stderr, "The Properties dialog needs a display.\n");
+    return;
+  }
+  GtkPropertiesView view(store);
+  view.run();
+}
+
+}  // namespace x11

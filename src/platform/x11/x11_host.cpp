@@ -1,0 +1,398 @@
+#include "platform/x11/x11_host.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "platform/x11/glx_window.h"
+#include "platform/x11/gtk_support.h"
+#include "platform/x11/mode_guardian.h"
+#include "platform/x11/x_errors.h"
+
+namespace x11 {
+namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  (void)!write(stopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+Cursor makeBlankCursor(Display* dpy, Window window) {
+  static const char bits[1] = {0};
+  Pixmap empty = XCreateBitmapFromData(dpy, window, bits, 1, 1);
+  XColor black{};
+  Cursor cursor = XCreatePixmapCursor(dpy, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(dpy, empty);
+  return cursor;
+}
+
+bool windowSize(Display* dpy, Window window, int& width, int& height) {
+  ErrorTrap trap(dpy);
+  XWindowAttributes wa{};
+  const Status ok = XGetWindowAttributes(dpy, window, &wa);
+  if (trap.failed() || !ok) return false;
+  width = wa.width;
+  height = wa.height;
+  return true;
+}
+
+}  // namespace
+
+int PixelsPerInch(int pixels, int millimetres) {
+  if (pixels <= 0 || millimetres <= 0) return 96;
+  return int(std::lround(pixels * 25.4 / millimetres));
+}
+
+void X11Host::InstallStopSignals() {
+  if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian)
+    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), randr_(dpy) {
+  tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  desktop_ = randr_.current();
+  const int screen = DefaultScreen(dpy_);
+  dpi_ = PixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
+}
+
+X11Host::~X11Host() {
+  releaseInput();
+  viewer_.reset();
+  if (blank_) XFreeCursor(dpy_, blank_);
+  if (tickFd_ >= 0) close(tickFd_);
+  XSync(dpy_, False);
+}
+
+// --- display modes -----------------------------------------------------------
+
+app::DisplayMode X11Host::desktopMode() {
+  const int screen = DefaultScreen(dpy_);
+  int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
+  if (desktop_.valid) {
+    for (const OutputMode& m : randr_.modes()) {
+      if (m.id == desktop_.mode) {
+        width = int(m.width);
+        height = int(m.height);
+      }
+    }
+  }
+  return {std::uint16_t(width), std::uint16_t(height), std::uint8_t(randr_.rootDepth())};
+}
+
+std::vector<app::DisplayMode> X11Host::enumerateDisplayModes() {
+  // X cannot change the depth: every mode has the root window's.
+  std::vector<app::DisplayMode> modes;
+  for (const OutputMode& m : randr_.modes())
+    modes.push_back({std::uint16_t(m.width), std::uint16_t(m.height),
+                     std::uint8_t(randr_.rootDepth())});
+  return modes;
+}
+
+bool X11Host::testDisplayMode(const app::DisplayMode& mode) {
+  return mode.depth == randr_.rootDepth() && randr_.canSet(mode.width, mode.height);
+}
+
+bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
+  // Inside XScreenSaver's window the screen belongs to the locker.
+  if (placement_ == Placement::Embedded || embedInto_) return false;
+  if (!testDisplayMode(mode)) return false;
+  if (!randr_.set(mode.width, mode.height)) return false;
+  switched_ = true;
+  if (viewer_ && placement_ == Placement::FullScreen)
+    XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, mode.width, mode.height);
+  return true;
+}
+
+void X11Host::restoreDisplayMode() {
+  if (switched_ && desktop_.valid) randr_.restore(desktop_);
+  switched_ = false;
+  XSync(dpy_, False);
+  if (guardian_) guardian_->release();
+}
+
+// --- pointer, password -------------------------------------------------------
+
+void X11Host::cursorStep(int delta) {
+  cursorCount_ += delta;
+  applyCursor();
+}
+
+void X11Host::applyCursor() {
+  if (!viewer_) return;
+  const bool hidden = cursorCount_ < 0 || placement_ == Placement::Preview;
+  if (hidden) {
+    if (!blank_) blank_ = makeBlankCursor(dpy_, viewer_->window());
+    XDefineCursor(dpy_, viewer_->window(), blank_);
+  } else {
+    XUndefineCursor(dpy_, viewer_->window());
+  }
+  if (grabbed_) XChangeActivePointerGrab(dpy_, ButtonPressMask, hidden ? blank_ : None, CurrentTime);
+  XFlush(dpy_);
+}
+
+// The screen locker checks passwords on this host; the saver has none.
+app::PasswordFlag X11Host::screenSaveUsePassword() { return {}; }
+
+std::optional<bool> X11Host::verifyScreenSavePassword() { return std::nullopt; }
+
+void X11Host::changeScreenSavePassword(app::WindowHandle) {
+  std::fprintf(stderr,
+               "This host has no screen-saver password of the saver's own: the screen locker "
+               "checks the user's password.\n");
+}
+
+// --- user interface ----------------------------------------------------------
+
+void X11Host::showMessage(const std::string& text) {
+  // The box must get the keyboard and the pointer.
+  const bool wasGrabbed = grabbed_;
+  releaseInput();
+  ShowMessageBox(text);
+  if (wasGrabbed) takeInput();
+}
+
+void X11Host::showPropertiesDialog() {
+  if (events_.propertiesDialog) events_.propertiesDialog();
+}
+
+std::string X11Host::longTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
+  return std::string(text, n);
+}
+
+// --- main window ---------------------------------------------------------------
+
+void X11Host::windowCreated(app::MainWindow& window) {
+  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_);
+  XStoreName(dpy_, viewer_->window(), "Form1");
+  if (events_.created) events_.created(window);
+}
+
+void X11Host::setNormalBounds(int left, int top, int width, int height) {
+  // Only a window that is not maximized uses them; the full-screen window
+  // follows the screen instead.
+  if (viewer_ && placement_ == Placement::TopLevel)
+    XMoveResizeWindow(dpy_, viewer_->window(), left, top, unsigned(width), unsigned(height));
+}
+
+void X11Host::makeFullScreenWindow() {
+  if (!viewer_) return;
+  if (embedInto_) {
+    placement_ = Placement::Embedded;
+    follow(embedInto_);
+    return;
+  }
+  placement_ = Placement::FullScreen;
+  // Override-redirect: no frame, no window manager between the saver and
+  // the screen, above the windows mapped before it.
+  XSetWindowAttributes wa{};
+  wa.override_redirect = True;
+  XChangeWindowAttributes(dpy_, viewer_->window(), CWOverrideRedirect, &wa);
+  const int screen = DefaultScreen(dpy_);
+  int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
+  windowSize(dpy_, DefaultRootWindow(dpy_), width, height);
+  XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, unsigned(width), unsigned(height));
+}
+
+void X11Host::becomePreviewChild(app::WindowHandle preview) {
+  if (!viewer_) return;
+  placement_ = Placement::Preview;
+  follow(Window(preview));
+  applyCursor();
+}
+
+void X11Host::follow(Window parent) {
+  int width = 1, height = 1;
+  if (!windowSize(dpy_, parent, width, height)) {
+    quit_ = true;  // the window is already gone
+    return;
+  }
+  parent_ = parent;
+  ErrorTrap trap(dpy_);
+  // Its size changes and its end reach the saver.
+  XSelectInput(dpy_, parent_, StructureNotifyMask);
+  XReparentWindow(dpy_, viewer_->window(), parent_, 0, 0);
+  if (placement_ == Placement::Embedded) {
+    // Keys and clicks pass through to XScreenSaver's window.
+    XSelectInput(dpy_, viewer_->window(), StructureNotifyMask | ExposureMask);
+  }
+  XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, unsigned(width), unsigned(height));
+  if (trap.failed()) quit_ = true;
+}
+
+void X11Host::postTick() {
+  const std::uint64_t one = 1;
+  (void)!write(tickFd_, &one, sizeof one);
+}
+
+void X11Host::takeInput() {
+  if (placement_ != Placement::FullScreen || !viewer_ || grabbed_) return;
+  const Window w = viewer_->window();
+  XRaiseWindow(dpy_, w);
+  XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+  // Another client may hold a grab for a moment (a menu, a key being
+  // released); try for a second, then run without.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int keyboard = XGrabKeyboard(dpy_, w, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(dpy_, w, True, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, w, cursorCount_ < 0 ? blank_ : None,
+                                     CurrentTime);
+    if (keyboard == GrabSuccess && pointer == GrabSuccess) {
+      grabbed_ = true;
+      break;
+    }
+    if (keyboard == GrabSuccess) XUngrabKeyboard(dpy_, CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XFlush(dpy_);
+}
+
+void X11Host::releaseInput() {
+  if (!grabbed_) return;
+  XUngrabKeyboard(dpy_, CurrentTime);
+  XUngrabPointer(dpy_, CurrentTime);
+  XFlush(dpy_);
+  grabbed_ = false;
+}
+
+// --- the loop --------------------------------------------------------------------
+
+void X11Host::runMessageLoop() {
+  if (quit_ || !viewer_) return;
+  XMapRaised(dpy_, viewer_->window());
+  XFlush(dpy_);
+  while (!quit_) {
+    while (!quit_ && XPending(dpy_)) {
+      XEvent event;
+      XNextEvent(dpy_, &event);
+      handle(event);
+    }
+    if (quit_) break;
+    // A tick is taken only once the window is shown.
+    std::uint64_t ticks = 0;
+    if (mapped_ && read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0) {
+      diagnostics_.countTick();
+      if (events_.tick) events_.tick();
+    }
+    if (quit_) break;
+    paint();
+    if (!waitForWork()) break;
+  }
+  releaseInput();
+  if (viewer_) XUnmapWindow(dpy_, viewer_->window());
+  XSync(dpy_, False);
+}
+
+bool X11Host::waitForWork() {
+  if (XPending(dpy_)) return true;  // also flushes what this turn sent
+  pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
+                   {tickFd_, short(mapped_ ? POLLIN : 0), 0},
+                   {stopPipe[0], POLLIN, 0}};
+  const int timeout = repaintPending_ && mapped_ ? 0 : -1;
+  int n;
+  do {
+    n = poll(fds, stopPipe[0] >= 0 ? 3 : 2, timeout);
+  } while (n < 0 && errno == EINTR);
+  if (stopPipe[0] >= 0 && (fds[2].revents & POLLIN)) {
+    quit_ = true;
+    return false;
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR)) {
+    quit_ = true;  // the X server went away
+    return false;
+  }
+  return true;
+}
+
+void X11Host::paint() {
+  if (!repaintPending_ || !mapped_ || !viewer_) return;
+  repaintPending_ = false;
+  viewer_->makeCurrent();
+  if (events_.paint) events_.paint(width_ > 0 ? width_ : 1, height_ > 0 ? height_ : 1, dpi_);
+  viewer_->swapBuffers();
+  diagnostics_.countFrame();
+}
+
+void X11Host::onMapped() {
+  if (mapped_) return;
+  mapped_ = true;
+  repaintPending_ = true;
+  takeInput();
+  if (!activated_) {
+    activated_ = true;
+    if (events_.activate) events_.activate();
+  }
+}
+
+void X11Host::handle(XEvent& event) {
+  const Window self = viewer_ ? viewer_->window() : 0;
+  switch (event.type) {
+    case MapNotify:
+      if (event.xmap.window == self) onMapped();
+      break;
+    case UnmapNotify:
+      if (event.xunmap.window == self) mapped_ = false;
+      break;
+    case ConfigureNotify:
+      if (event.xconfigure.window == self) {
+        width_ = event.xconfigure.width;
+        height_ = event.xconfigure.height;
+        repaintPending_ = true;
+      } else if (event.xconfigure.window == parent_ && self) {
+        XResizeWindow(dpy_, self, unsigned(std::max(1, event.xconfigure.width)),
+                      unsigned(std::max(1, event.xconfigure.height)));
+      }
+      break;
+    case DestroyNotify:
+      // The preview's or XScreenSaver's window went away, and ours with it.
+      if (event.xdestroywindow.window == parent_ || event.xdestroywindow.window == self)
+        quit_ = true;
+      break;
+    case Expose:
+      if (event.xexpose.count == 0) repaintPending_ = true;
+      break;
+    case KeyPress:
+      if (keysHooked_ && placement_ == Placement::FullScreen) {
+        char text[16];
+        KeySym sym = 0;
+        if (XLookupString(&event.xkey, text, sizeof text, &sym, nullptr) > 0 &&
+            events_.characterKey)
+          events_.characterKey();
+      }
+      break;
+    case ButtonPress:
+      // XScreenSaver's locker owns the pointer; its clicks are not ours.
+      if (event.xbutton.button == Button1 && placement_ != Placement::Embedded &&
+          events_.click)
+        events_.click();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace x11

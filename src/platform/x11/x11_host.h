@@ -1,0 +1,113 @@
+#pragma once
+// The Host of the Linux build: the viewer's window on GLX, the X event
+// loop that also takes the timer's ticks, XRandR display modes and GTK
+// dialogs.
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/host.h"
+#include "platform/x11/diagnostics.h"
+#include "platform/x11/randr_screen.h"
+
+namespace x11 {
+
+class GlxWindow;
+class ModeGuardian;
+
+class X11Host final : public app::Host {
+ public:
+  // What the portable main window does with the window's events; all run
+  // on the user-interface thread, inside runMessageLoop().
+  struct Events {
+    std::function<void(app::MainWindow&)> created;  // the viewer's context is current
+    std::function<void()> activate;
+    std::function<void()> click;
+    std::function<void()> characterKey;
+    std::function<void()> tick;
+    std::function<void(int width, int height, int dpi)> paint;
+    std::function<void()> propertiesDialog;
+  };
+
+  // embedInto: XScreenSaver's window to draw into (0: none); the saver then
+  // never switches the mode nor grabs input.  guardian may be null.
+  X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian);
+  ~X11Host() override;
+  X11Host(const X11Host&) = delete;
+  X11Host& operator=(const X11Host&) = delete;
+
+  void setEvents(Events events) { events_ = std::move(events); }
+
+  // Host
+  app::DisplayMode desktopMode() override;
+  std::vector<app::DisplayMode> enumerateDisplayModes() override;
+  bool testDisplayMode(const app::DisplayMode& mode) override;
+  bool switchDisplayMode(const app::DisplayMode& mode) override;
+  void restoreDisplayMode() override;
+  void cursorStep(int delta) override;
+  app::PasswordFlag screenSaveUsePassword() override;
+  std::optional<bool> verifyScreenSavePassword() override;
+  void changeScreenSavePassword(app::WindowHandle parent) override;
+  void showMessage(const std::string& text) override;
+  void showPropertiesDialog() override;
+  std::string longTimeText() override;
+  int pixelsPerInchX() override { return dpi_; }
+  void requestRepaint() override { repaintPending_ = true; }
+  void makeFullScreenWindow() override;
+  void hookCharacterKeys() override { keysHooked_ = true; }
+  void setNormalBounds(int left, int top, int width, int height) override;
+  void becomePreviewChild(app::WindowHandle preview) override;
+  void closeMainWindow() override { quit_ = true; }
+  void requestQuit() override { quit_ = true; }
+  void windowCreated(app::MainWindow& window) override;
+  void runMessageLoop() override;
+  void postTick() override;
+
+  // Ends the loop from a signal handler: SIGTERM, SIGINT and SIGHUP then
+  // end the saver the ordinary way, mode restore included.
+  static void InstallStopSignals();
+
+ private:
+  enum class Placement { TopLevel, FullScreen, Embedded, Preview };
+
+  void handle(XEvent& event);
+  void onMapped();
+  void takeInput();
+  void releaseInput();
+  void follow(Window parent);
+  void applyCursor();
+  void paint();
+  bool waitForWork();
+
+  Display* dpy_;
+  Window embedInto_;
+  ModeGuardian* guardian_;
+  RandrScreen randr_;
+  ScreenLayout desktop_;
+  std::unique_ptr<GlxWindow> viewer_;
+  Events events_;
+  Diagnostics diagnostics_;
+  Placement placement_ = Placement::TopLevel;
+  Window parent_ = 0;  // the foreign window followed in preview and embedded modes
+  Cursor blank_ = 0;
+  int tickFd_ = -1;
+  int width_ = 800, height_ = 600;
+  int dpi_ = 96;
+  int cursorCount_ = 0;
+  bool switched_ = false;
+  bool keysHooked_ = false;
+  bool mapped_ = false;
+  bool activated_ = false;
+  bool grabbed_ = false;
+  bool repaintPending_ = false;
+  bool quit_ = false;
+};
+
+// The horizontal resolution for a screen of that many pixels and
+// millimetres: 96 where the server reports no size.
+int PixelsPerInch(int pixels, int millimetres);
+
+}  // namespace x11

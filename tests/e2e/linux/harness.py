@@ -1,0 +1,211 @@
+"""What the Linux end-to-end tests share: an X server of their own, the
+saver as a child process, polling with time-outs, and reading windows.
+
+Every process started here dies with the test (parent-death signal), so a
+test killed by CTest's time-out leaves no X server behind.
+"""
+
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SAVER = os.environ.get("SAVER", "")
+TEST_HOST = os.environ.get("TEST_HOST", "")
+ARTIFACTS = os.environ.get("ARTIFACTS", os.path.join(tempfile.gettempdir(), "saver-e2e"))
+DISPLAY = os.environ.get("E2E_DISPLAY", ":81")
+
+SKIP = 77
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+    print("ok:", message, flush=True)
+
+
+def wait_until(predicate, timeout, what, interval=0.05):
+    """Polls predicate until it returns something true; returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %ss waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def env_for_display(extra=None):
+    env = dict(os.environ)
+    env["DISPLAY"] = DISPLAY
+    env.pop("XSCREENSAVER_WINDOW", None)
+    if extra:
+        env.update(extra)
+    return env
+
+
+def run(args, timeout=20, env=None, **kwargs):
+    return subprocess.run(args, env=env or env_for_display(), capture_output=True, text=True,
+                          timeout=timeout, **kwargs)
+
+
+def host(*args, timeout=20):
+    """Runs the test host program; its stdout, or None when it failed."""
+    result = run([TEST_HOST] + [str(a) for a in args], timeout=timeout)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def xdotool(*args, timeout=20):
+    result = run(["xdotool"] + [str(a) for a in args], timeout=timeout)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+def find_windows(name, visible=True):
+    """Ids of the windows whose name is exactly name."""
+    args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", "^%s$" % name]
+    out = xdotool(*args)
+    return [int(line) for line in out.split()] if out else []
+
+
+def stats(window):
+    """(fraction of lit pixels, hash of the pixels) of a window, or None."""
+    out = host("stats", window)
+    if not out:
+        return None
+    fields = dict(part.split("=", 1) for part in out.split())
+    return float(fields["lit"]), fields["hash"], fields["size"]
+
+
+def screen_size():
+    return host("size")
+
+
+def screenshot(window, name):
+    """Saves the window's pixels under ARTIFACTS (PNG where ImageMagick is
+    installed); returns the path."""
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    ppm = os.path.join(ARTIFACTS, name + ".ppm")
+    if host("shot", window, ppm) is None:
+        return None
+    if shutil.which("convert"):
+        png = os.path.join(ARTIFACTS, name + ".png")
+        if subprocess.run(["convert", ppm, png], capture_output=True).returncode == 0:
+            os.remove(ppm)
+            return png
+    return ppm
+
+
+class XServer:
+    """Xvfb (or Xorg with a configuration file) on this test's display."""
+
+    def __init__(self, width=1024, height=768, xorg_config=None):
+        self.width, self.height, self.xorg_config = width, height, xorg_config
+        self.process = None
+        self.log = None
+
+    def __enter__(self):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        number = DISPLAY.lstrip(":")
+        self.log = open(os.path.join(ARTIFACTS, "xserver%s.log" % number), "w")
+        if self.xorg_config:
+            args = ["Xorg", DISPLAY, "-config", self.xorg_config, "-noreset", "-nolisten",
+                    "tcp", "-logfile", os.path.join(ARTIFACTS, "Xorg%s.log" % number)]
+        else:
+            args = ["Xvfb", DISPLAY, "-screen", "0", "%dx%dx24" % (self.width, self.height),
+                    "-nolisten", "tcp", "-noreset"]
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=_die_with_parent)
+        try:
+            wait_until(lambda: self.process.poll() is not None or screen_size(), 20,
+                       "the X server on " + DISPLAY)
+            if self.process.poll() is not None:
+                raise Failure("the X server on %s did not start" % DISPLAY)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.log:
+            self.log.close()
+        return False
+
+
+class Saver:
+    """The saver as a child process with its own settings folder."""
+
+    def __init__(self, args, config_home=None, env=None):
+        self.config_home = config_home or tempfile.mkdtemp(prefix="saver-e2e-")
+        self._own_home = config_home is None
+        extra = {"XDG_CONFIG_HOME": self.config_home, "HOME": self.config_home}
+        extra.update(env or {})
+        self.err_path = os.path.join(self.config_home, "stderr.txt")
+        self._err = open(self.err_path, "w")
+        self.process = subprocess.Popen([SAVER] + list(args), env=env_for_display(extra),
+                                        stdout=subprocess.DEVNULL, stderr=self._err,
+                                        preexec_fn=_die_with_parent)
+        self.pid = self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the saver did not end within %ss" % timeout)
+
+    def stderr(self):
+        self._err.flush()
+        with open(self.err_path) as f:
+            return f.read()
+
+    def settings_file(self):
+        return os.path.join(self.config_home, "Software", "Quenvold", "ScreenSaver1.reg")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self._err.close()
+        if self._own_home and exc[0] is None:
+            shutil.rmtree(self.config_home, ignore_errors=True)
+        return False
+
+
+def main(test):
+    """Runs test(); exit status 0, 1 on failure, 77 when it cannot run here."""
+    if not (SAVER and TEST_HOST):
+        print("SAVER and TEST_HOST must name the programs", file=sys.stderr)
+        sys.exit(2)
+    try:
+        test()
+    except Failure as failure:
+        print("FAIL:", failure, flush=True)
+        sys.exit(1)
+    sys.exit(0)
