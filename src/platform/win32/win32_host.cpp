@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "app/main_window.h"
+#include "settings/user_key_store.h"
 #include "platform/win32/diagnostics.h"
 #include "platform/win32/display_modes.h"
 #include "platform/win32/host_password.h"
+#include "platform/win32/properties_view.h"
 #include "platform/win32/resource_ids.h"
 
 namespace win32 {
@@ -150,7 +152,10 @@ void Win32Host::showMessage(const std::string& text) {
 }
 
 void Win32Host::showPropertiesDialog() {
-  if (events.showProperties) events.showProperties();
+  // The dialog's own settings copy, over a store of its own.
+  auto store = settings::makeUserKeyStore();
+  PropertiesView view(instance_, *store);
+  view.showModal();
 }
 
 std::string Win32Host::longTimeText() {

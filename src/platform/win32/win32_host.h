@@ -19,7 +19,6 @@ struct ShellEvents {
   std::function<void()> characterKey;      // a hooked key that produced a character
   std::function<void()> tick;              // a tick handed over by the timer
   std::function<void(int, int)> paint;     // draw one frame, context current
-  std::function<void()> showProperties;    // configure mode's dialog, modal
 };
 
 class Win32Host final : public app::Host {

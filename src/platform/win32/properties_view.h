@@ -1,0 +1,57 @@
+#pragma once
+// Configure mode's Properties dialog as native Win32 controls: a view of
+// dialog::PropertiesDialog that mirrors its controls and forwards clicks
+// and the mouse over the link.
+
+#include <windows.h>
+
+#include <array>
+#include <map>
+#include <tuple>
+
+#include "dialog/dialog_host.h"
+#include "dialog/properties_dialog.h"
+
+namespace win32 {
+
+class PropertiesView final : public dialog::DialogHost {
+ public:
+  PropertiesView(HINSTANCE instance, settings::KeyStore& store);
+  ~PropertiesView() override;
+  PropertiesView(const PropertiesView&) = delete;
+  PropertiesView& operator=(const PropertiesView&) = delete;
+
+  // Creates the window and its controls, runs the opening steps, shows the
+  // dialog and returns when it is closed.
+  void showModal();
+
+  // dialog::DialogHost
+  void openAddress(const std::string& address) override;
+  void showError(const std::string& message) override;
+
+ private:
+  static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK groupProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK linkProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  LRESULT handleForm(UINT message, WPARAM wp, LPARAM lp);
+  LRESULT handleCommand(WPARAM wp, LPARAM lp);
+  LRESULT colourControl(HDC dc, HWND control);
+  void createWindows();
+  void createControl(const dialog::Control& c);
+  void mirror(std::optional<dialog::ControlId> id);
+  void paintLink(HWND hwnd);
+  HFONT fontFor(const dialog::Font& f);
+  HWND windowOf(dialog::ControlId id) const { return windows_[std::size_t(id)]; }
+
+  HINSTANCE instance_;
+  dialog::PropertiesDialog model_;
+  HWND form_ = nullptr;
+  std::array<HWND, dialog::kControlCount> windows_{};
+  std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
+  bool overLink_ = false;
+};
+
+// COLORREF of a colour of the dialog model.
+COLORREF ColourRef(dialog::Colour c);
+
+}  // namespace win32
