@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -248,6 +249,8 @@ struct Backend {
   const char* name;
   std::function<std::unique_ptr<TestKey>()> make;
 };
+
+inline void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
 
 inline std::vector<Backend> backends() {
   std::vector<Backend> out{{"File", [] { return std::unique_ptr<TestKey>(new FileTestKey); }}};
