@@ -1,0 +1,78 @@
+#include "render/egl_context.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+#include <string>
+
+namespace render {
+
+namespace {
+
+[[noreturn]] void fail(const char* call) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%04X", unsigned(eglGetError()));
+  throw std::runtime_error(std::string(call) + " failed (EGL error " + code + ")");
+}
+
+}  // namespace
+
+HeadlessContext::HeadlessContext(int width, int height) : width_(width), height_(height) {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  EGLDisplay dpy = EGL_NO_DISPLAY;
+  if (getPlatformDisplay) dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (dpy == EGL_NO_DISPLAY) fail("eglGetPlatformDisplayEXT(surfaceless)");
+  display_ = dpy;
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(dpy, &major, &minor)) fail("eglInitialize");
+  if (!eglBindAPI(EGL_OPENGL_API)) fail("eglBindAPI");
+
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+                                  EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                  EGL_NONE};
+  EGLConfig config;
+  EGLint count = 0;
+  if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) fail("eglChooseConfig");
+  EGLint r = 0, g = 0, b = 0;
+  eglGetConfigAttrib(dpy, config, EGL_RED_SIZE, &r);
+  eglGetConfigAttrib(dpy, config, EGL_GREEN_SIZE, &g);
+  eglGetConfigAttrib(dpy, config, EGL_BLUE_SIZE, &b);
+  colorBits_ = r + g + b;
+
+  const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(dpy, config, surfaceAttribs);
+  if (surface == EGL_NO_SURFACE) fail("eglCreatePbufferSurface");
+  surface_ = surface;
+  // A compatibility context: the renderer is fixed-function OpenGL 1.1.
+  EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, nullptr);
+  if (ctx == EGL_NO_CONTEXT) fail("eglCreateContext");
+  context_ = ctx;
+  if (!eglMakeCurrent(dpy, surface, surface, ctx)) fail("eglMakeCurrent");
+
+  if (!gl_.load([](const char* name, void*) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }, nullptr))
+    throw std::runtime_error("OpenGL entry point " + gl_.missing() + " is missing");
+}
+
+HeadlessContext::~HeadlessContext() {
+  EGLDisplay dpy = display_;
+  if (dpy == EGL_NO_DISPLAY) return;
+  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (context_) eglDestroyContext(dpy, context_);
+  if (surface_) eglDestroySurface(dpy, surface_);
+  eglTerminate(dpy);
+}
+
+void HeadlessContext::readPixels(std::vector<std::uint8_t>& rgba) const {
+  rgba.resize(size_t(width_) * height_ * 4);
+  std::vector<std::uint8_t> bottomUp(rgba.size());
+  gl_.glFinish();
+  gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl_.glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const size_t row = size_t(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&rgba[size_t(y) * row], &bottomUp[size_t(height_ - 1 - y) * row], row);
+}
+
+}  // namespace render

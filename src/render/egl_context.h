@@ -1,0 +1,42 @@
+#pragma once
+// A headless OpenGL drawing context: EGL on Mesa's surfaceless platform with
+// a pbuffer of the asked size.  Linux only; for the headless renderer, the
+// render tests and the benchmarks.
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "render/gl_api.h"
+
+namespace render {
+
+class HeadlessContext {
+ public:
+  // Makes the context current; throws std::runtime_error naming the EGL
+  // call and its error when that cannot be done.
+  HeadlessContext(int width, int height);
+  ~HeadlessContext();
+  HeadlessContext(const HeadlessContext&) = delete;
+  HeadlessContext& operator=(const HeadlessContext&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The GL entry points of this context.
+  const GlApi& gl() const { return gl_; }
+  // Colour bits of the pbuffer (r + g + b).
+  int colorBits() const { return colorBits_; }
+
+  // The drawn picture as RGBA, top row first.
+  void readPixels(std::vector<std::uint8_t>& rgba) const;
+
+ private:
+  int width_, height_;
+  int colorBits_ = 0;
+  void* display_ = nullptr;
+  void* surface_ = nullptr;
+  void* context_ = nullptr;
+  GlApi gl_;
+};
+
+}  // namespace render
