@@ -60,6 +60,7 @@ def env_for_display(extra=None):
 
 
 def run(args, timeout=20, env=None, **kwargs):
+    args = [str(a) for a in args]
     return subprocess.run(args, env=env or env_for_display(), capture_output=True, text=True,
                           timeout=timeout, **kwargs)
 
