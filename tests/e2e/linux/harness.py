@@ -7,6 +7,8 @@ test killed by CTest's time-out leaves no X server behind.
 
 import ctypes
 import os
+import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -26,6 +28,7 @@ _PR_SET_PDEATHSIG = 1
 
 def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a crash on purpose leaves no core
 
 
 class Failure(Exception):
@@ -197,6 +200,41 @@ class Saver:
         if self._own_home and exc[0] is None:
             shutil.rmtree(self.config_home, ignore_errors=True)
         return False
+
+
+class HostWindow:
+    """A window made by the test host; "destroy" on its input ends it."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+
+    def __enter__(self):
+        self.process = subprocess.Popen([TEST_HOST, "window", str(self.width), str(self.height)],
+                                        env=env_for_display(),
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        preexec_fn=_die_with_parent)
+        line = self.process.stdout.readline().strip()
+        if not line.isdigit():
+            raise Failure("the test host made no window")
+        self.id = int(line)
+        return self
+
+    def destroy(self):
+        self.process.stdin.write("destroy\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip() == "destroyed"
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        self.process.wait(10)
+        return False
+
+
+def child_of(parent):
+    """The saver's window inside parent, once it is there."""
+    out = run(["xwininfo", "-children", "-id", parent]).stdout
+    ids = [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+) \"Form1\"", out, re.M)]
+    return ids[0] if ids else None
 
 
 def main(test):

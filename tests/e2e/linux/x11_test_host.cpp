@@ -1,4 +1,4 @@
-// A small X client for the end-to-end tests: makes the windows that play
+// A small X client for the end-to-end tests: makes the (black) windows that play
 // the preview host or XScreenSaver, closes windows the way a window
 // manager does, reads the screen size and samples a window's pixels.
 //
@@ -34,7 +34,7 @@ Window parseId(const char* text) { return Window(std::strtoull(text, nullptr, 0)
 int makeWindow(Display* dpy, unsigned width, unsigned height) {
   const int screen = DefaultScreen(dpy);
   Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 10, 10, width, height, 0,
-                                 BlackPixel(dpy, screen), WhitePixel(dpy, screen));
+                                 BlackPixel(dpy, screen), BlackPixel(dpy, screen));
   XStoreName(dpy, w, "x11_test_host");
   XSelectInput(dpy, w, StructureNotifyMask);
   XMapWindow(dpy, w);

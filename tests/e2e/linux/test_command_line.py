@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""The command line table as the host's screen-saver service uses it."""
+
+from harness import Saver, XServer, check, find_windows, host, main, run, wait_until
+
+
+def mode_shown(saver):
+    """"configure" once the Properties dialog shows, "run" once the
+    full-screen window does."""
+    if find_windows("Properties"):
+        return "configure"
+    if find_windows("Form1"):
+        return "run"
+    return None if saver.running() else "ended"
+
+
+def end(saver, mode):
+    if mode == "configure":
+        host("close", find_windows("Properties")[0])
+    else:
+        run(["xdotool", "key", "q"])
+    return saver.wait_exit(15)
+
+
+def each_command_line_starts_its_mode():
+    cases = [([], "configure"), (["/c"], "configure"), (["-C"], "configure"),
+             (["/c:1234"], "configure"), (["/c", "99"], "configure"),
+             (["/s"], "run"), (["/p"], "run"), (["/a"], "run"), (["x"], "run"),
+             (["/x", "5"], "run")]
+    for args, want in cases:
+        with Saver(args) as saver:
+            got = wait_until(lambda: mode_shown(saver), 20, "a mode for %s" % args)
+            check(got == want, "%s starts %s mode" % (" ".join(args) or "no arguments", want))
+            check(end(saver, got) == 0, "%s ends with status 0" % (" ".join(args) or "no arguments"))
+
+
+def change_password_ends_at_once():
+    with Saver(["/a", "1234"]) as saver:
+        check(saver.wait_exit(15) == 0, "/a 1234 ends at once with status 0")
+        check("no screen-saver password" in saver.stderr(),
+              "/a says this host has no password of the saver's own: %r" % saver.stderr().strip())
+
+
+def test():
+    with XServer():
+        change_password_ends_at_once()
+        each_command_line_starts_its_mode()
+
+
+if __name__ == "__main__":
+    main(test)

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Run mode on a server that offers several modes (Xorg with the dummy
+video driver, 1024 x 768 first, 800 x 600 among the rest): the saver
+switches to 800 x 600 and the server is back at 1024 x 768 however the
+saver ends -- a key, a signal, a crash, SIGKILL.  XScreenSaver's window
+leaves the mode alone."""
+
+import os
+import shutil
+import signal
+import sys
+import time
+
+from harness import (ARTIFACTS, DISPLAY, SKIP, HostWindow, Saver, XServer, check, find_windows,
+                     main, run, screen_size, stats, wait_until)
+
+DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
+CONFIG = """\
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+  Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768" "800x600"
+    Virtual 1024 768
+  EndSubSection
+EndSection
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+"""
+
+FIRST, SWITCHED = "1024x768", "800x600"
+
+
+def ends_restore_the_first_mode():
+    cases = [("a key", lambda s: run(["xdotool", "key", "a"])),
+             ("SIGTERM", lambda s: s.process.send_signal(signal.SIGTERM)),
+             ("SIGINT", lambda s: s.process.send_signal(signal.SIGINT)),
+             ("SIGHUP", lambda s: s.process.send_signal(signal.SIGHUP)),
+             ("a crash (SIGSEGV)", lambda s: s.process.send_signal(signal.SIGSEGV)),
+             ("SIGKILL", lambda s: s.process.kill())]
+    for name, stop in cases:
+        check(screen_size() == FIRST, "the server starts at " + FIRST)
+        with Saver(["/s"]) as saver:
+            wait_until(lambda: screen_size() == SWITCHED, 20, "the switch to " + SWITCHED)
+            window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window")[0]
+            wait_until(lambda: (stats(window) or (0, 0, ""))[2] == SWITCHED, 10,
+                       "the window to cover the new screen")
+            check(True, "run mode switches to %s and covers it" % SWITCHED)
+            stop(saver)
+            saver.wait_exit(15)
+            wait_until(lambda: screen_size() == FIRST, 15, FIRST + " after " + name)
+            check(True, "the server is back at %s after %s" % (FIRST, name))
+
+
+def xscreensaver_window_keeps_the_mode():
+    with HostWindow(320, 240) as host_window, \
+            Saver(["-root"], env={"XSCREENSAVER_WINDOW": str(host_window.id)}) as saver:
+        wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
+        time.sleep(1)
+        check(saver.running() and screen_size() == FIRST,
+              "inside XScreenSaver's window the mode stays " + FIRST)
+
+
+def test():
+    if not shutil.which("Xorg") or not os.path.exists(DUMMY_DRIVER):
+        print("skipped: needs Xorg and its dummy video driver "
+              "(xserver-xorg-core, xserver-xorg-video-dummy)")
+        sys.exit(SKIP)
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    config = os.path.join(ARTIFACTS, "dummy%s.conf" % DISPLAY.lstrip(":"))
+    with open(config, "w") as f:
+        f.write(CONFIG)
+    with XServer(xorg_config=config):
+        ends_restore_the_first_mode()
+        xscreensaver_window_keeps_the_mode()
+
+
+if __name__ == "__main__":
+    main(test)
