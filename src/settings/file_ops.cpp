@@ -60,9 +60,16 @@ bool replaceAtomically(const std::filesystem::path& target, const std::string& c
   const bool ok = WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr) &&
                   written == content.size() && FlushFileBuffers(h);
   CloseHandle(h);
-  if (ok && MoveFileExW(temp.wstring().c_str(), target.wstring().c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  // A reader that holds the file open for a moment (one without our lock)
+  // makes the replace fail with a sharing violation; wait for it briefly.
+  for (int attempt = 0; ok && attempt < 100; ++attempt) {
+    if (MoveFileExW(temp.wstring().c_str(), target.wstring().c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) break;
+    Sleep(10);
+  }
   DeleteFileW(temp.wstring().c_str());
   return false;
 }
