@@ -1,5 +1,6 @@
 #include "platform/x11/x11_host.h"
 
+#include <GL/gl.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -188,6 +189,11 @@ std::string X11Host::longTimeText() {
 void X11Host::windowCreated(app::MainWindow& window) {
   viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_);
   XStoreName(dpy_, viewer_->window(), "Form1");
+  if (diagnostics_.enabled()) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::fprintf(stderr, "renderer=%s depth bits=%d\n", renderer ? renderer : "?",
+                 viewer_->depthBits());
+  }
   if (events_.created) events_.created(window);
 }
 
