@@ -1,0 +1,430 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "render/geometry.h"
+
+namespace render {
+
+using scene::Kind;
+using scene::Mat4;
+using scene::Node;
+
+bool versionAtLeast(const char* v, int major, int minor) {
+  if (!v) return false;
+  char* end = nullptr;
+  const long ma = std::strtol(v, &end, 10);
+  if (end == v || *end != '.') return false;
+  const char* m = end + 1;
+  const long mi = std::strtol(m, &end, 10);
+  if (end == m) return false;
+  return ma > major || (ma == major && mi >= minor);
+}
+
+// A shape built once and kept as a display list, found again by its kind's
+// values.
+struct Renderer::Shape {
+  Kind kind;
+  float values[6];
+  int counts[4];
+  unsigned list;
+};
+
+Renderer::Renderer(const GlApi& gl) : gl_(gl), textures_(gl) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::initContext(int colorBits) {
+  const char* version = reinterpret_cast<const char*>(gl_.glGetString(GL_VERSION));
+  if (!versionAtLeast(version, 1, 1)) throw GlVersionError();
+  GLint lights = 8;
+  gl_.glGetIntegerv(GL_MAX_LIGHTS, &lights);
+  maxLights_ = std::clamp<int>(lights, 0, 8);
+
+  gl_.glEnable(GL_DEPTH_TEST);
+  gl_.glDepthFunc(GL_LESS);
+  gl_.glDepthMask(GL_TRUE);
+  gl_.glEnable(GL_CULL_FACE);
+  gl_.glCullFace(GL_BACK);
+  gl_.glFrontFace(GL_CCW);
+  gl_.glEnable(GL_LIGHTING);
+  gl_.glEnable(GL_NORMALIZE);
+  gl_.glDisable(GL_FOG);
+  if (colorBits < 24)
+    gl_.glEnable(GL_DITHER);
+  else
+    gl_.glDisable(GL_DITHER);
+  gl_.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  gl_.glShadeModel(GL_SMOOTH);
+  gl_.glClearDepth(1.0);
+  invalidateState();
+}
+
+void Renderer::release() {
+  textures_.release();
+  for (Shape& s : shapes_) gl_.glDeleteLists(s.list, 1);
+  shapes_.clear();
+  invalidateState();
+}
+
+void Renderer::invalidateState() {
+  const bool textureMatrix = state_.textureMatrix;
+  state_ = State{};
+  state_.textureMatrix = textureMatrix;
+}
+
+namespace {
+
+void loadMatrix(const GlApi& gl, const Mat4& m) { gl.glLoadMatrixf(&m.m[0][0]); }
+
+struct Resolved {
+  const scene::Material* material;
+  const scene::LibMaterial* lib;
+};
+
+// A library reference that finds no item draws with the node's own settings.
+Resolved resolve(const scene::Scene& s, const Node& n) {
+  const scene::Material& own = n.material();
+  if (!own.LibMaterialName.empty())
+    if (const scene::LibMaterial* item = s.library.find(own.LibMaterialName)) return {&item->material, item};
+  return {&own, nullptr};
+}
+
+}  // namespace
+
+void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dpi) {
+  if (drawing_) return;
+  drawing_ = true;
+  stats_ = {};
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const scene::ViewerSettings& v = s.viewer;
+
+  gl_.glViewport(0, 0, width, height);
+  gl_.glClearColor(v.BackgroundColor.x, v.BackgroundColor.y, v.BackgroundColor.z, 1);
+  gl_.glDepthMask(GL_TRUE);
+  gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (v.DepthTest) gl_.glEnable(GL_DEPTH_TEST); else gl_.glDisable(GL_DEPTH_TEST);
+  if (v.FaceCulling) gl_.glEnable(GL_CULL_FACE); else gl_.glDisable(GL_CULL_FACE);
+  if (v.Lighting) gl_.glEnable(GL_LIGHTING); else gl_.glDisable(GL_LIGHTING);
+
+  const scene::CameraView cv = scene::cameraView(s, width, height, dpi);
+  view_ = cv.view;
+  gl_.glMatrixMode(GL_PROJECTION);
+  loadMatrix(gl_, cv.projection);
+  gl_.glMatrixMode(GL_MODELVIEW);
+  loadMatrix(gl_, view_);
+  setLights(s, view_);
+
+  fogOn_ = v.FogEnable;
+  if (v.FogEnable) {
+    const GLint modes[] = {GL_LINEAR, GL_EXP, GL_EXP2};
+    gl_.glFogi(GL_FOG_MODE, modes[int(v.Fog.Mode)]);
+    gl_.glFogf(GL_FOG_START, v.Fog.FogStart);
+    gl_.glFogf(GL_FOG_END, v.Fog.FogEnd);
+    gl_.glFogfv(GL_FOG_COLOR, &v.Fog.FogColor.x);
+    gl_.glEnable(GL_FOG);
+  } else {
+    gl_.glDisable(GL_FOG);
+  }
+
+  for (const scene::DrawItem& item : order_.compute(s.root(), cv.eye)) {
+    const Node& n = *item.node;
+    switch (n.kind()) {
+      case Kind::TAnnulus:
+      case Kind::TSphere:
+      case Kind::TCube: {
+        flushSprites();
+        const Resolved r = resolve(s, n);
+        applyMaterial(*r.material, r.lib, 1);
+        loadMatrix(gl_, item.world * view_);
+        gl_.glCallList(shapeList(n));
+        endMaterial();
+        ++stats_.shapes;
+        break;
+      }
+      case Kind::TSprite: addSprite(s, item); break;
+      case Kind::THUDText:
+        flushSprites();
+        drawText(s, n, width, height);
+        break;
+      default: break;  // dummies draw nothing; lights and cameras are not listed
+    }
+  }
+  flushSprites();
+  drawing_ = false;
+}
+
+void Renderer::collectLights(const Node& n) {
+  for (const auto& c : n.children()) {
+    if (c->kind() == Kind::TGLLightSource) {
+      const int slot = c->as<scene::TGLLightSource>().Slot;
+      if (slot >= 0 && slot < 8) lights_[slot] = c.get();
+    }
+    if (!c->children().empty()) collectLights(*c);
+  }
+}
+
+void Renderer::setLights(const scene::Scene& s, const Mat4& view) {
+  std::fill(std::begin(lights_), std::end(lights_), nullptr);
+  collectLights(s.root());
+  for (int slot = 0; slot < maxLights_; ++slot) {
+    const GLenum id = GL_LIGHT0 + slot;
+    const Node* n = lights_[slot];
+    if (!n || !n->as<scene::TGLLightSource>().Shining) {
+      gl_.glDisable(id);
+      continue;
+    }
+    const auto& l = n->as<scene::TGLLightSource>();
+    gl_.glEnable(id);
+    // A light's position follows its parent, not the camera.
+    const Mat4 parent = n->parent() ? n->parent()->worldMatrix() : Mat4::identity();
+    if (l.Style == scene::LightStyle::lsParallel) {
+      loadMatrix(gl_, n->localMatrix() * parent * view);
+      const float d[4] = {l.SpotDirection.x, l.SpotDirection.y, l.SpotDirection.z, 0};
+      gl_.glLightfv(id, GL_POSITION, d);
+    } else {
+      loadMatrix(gl_, parent * view);
+      const float p[4] = {n->Position().x, n->Position().y, n->Position().z, 1};
+      gl_.glLightfv(id, GL_POSITION, p);
+    }
+    gl_.glLightfv(id, GL_AMBIENT, &l.Ambient.x);
+    gl_.glLightfv(id, GL_DIFFUSE, &l.Diffuse.x);
+    gl_.glLightfv(id, GL_SPECULAR, &l.Specular.x);
+    if (l.Style == scene::LightStyle::lsSpot) {
+      if (l.SpotCutOff != 180) {
+        gl_.glLightfv(id, GL_SPOT_DIRECTION, &l.SpotDirection.x);
+        gl_.glLightf(id, GL_SPOT_EXPONENT, l.SpotExponent);
+      }
+      gl_.glLightf(id, GL_SPOT_CUTOFF, l.SpotCutOff);
+    } else if (l.Style == scene::LightStyle::lsOmni) {
+      gl_.glLightf(id, GL_SPOT_CUTOFF, 180);
+    }
+    gl_.glLightf(id, GL_CONSTANT_ATTENUATION, l.ConstAttenuation);
+    gl_.glLightf(id, GL_LINEAR_ATTENUATION, l.LinearAttenuation);
+    gl_.glLightf(id, GL_QUADRATIC_ATTENUATION, l.QuadraticAttenuation);
+  }
+  loadMatrix(gl_, view);
+}
+
+unsigned Renderer::shapeList(const Node& n) {
+  Shape key{n.kind(), {}, {}, 0};
+  if (n.is<scene::TAnnulus>()) {
+    const auto& a = n.as<scene::TAnnulus>();
+    key.values[0] = a.BottomRadius, key.values[1] = a.TopRadius, key.values[2] = a.BottomInnerRadius;
+    key.values[3] = a.TopInnerRadius, key.values[4] = a.Height;
+    key.counts[0] = a.Slices, key.counts[1] = a.Stacks, key.counts[2] = a.Loops, key.counts[3] = int(a.Parts);
+  } else if (n.is<scene::TSphere>()) {
+    const auto& sp = n.as<scene::TSphere>();
+    key.values[0] = sp.Radius;
+    key.counts[0] = sp.Slices, key.counts[1] = sp.Stacks;
+  } else if (n.is<scene::TCube>()) {
+    const auto& c = n.as<scene::TCube>();
+    key.values[0] = c.CubeWidth, key.values[1] = c.CubeHeight, key.values[2] = c.CubeDepth;
+  }
+  for (const Shape& s : shapes_)
+    if (s.kind == key.kind && std::equal(s.values, s.values + 6, key.values) &&
+        std::equal(s.counts, s.counts + 4, key.counts))
+      return s.list;
+
+  Mesh mesh;
+  if (n.is<scene::TAnnulus>()) mesh = buildAnnulus(n.as<scene::TAnnulus>());
+  else if (n.is<scene::TSphere>()) mesh = buildSphere(n.as<scene::TSphere>());
+  else mesh = buildCube(n.as<scene::TCube>());
+  key.list = gl_.glGenLists(1);
+  gl_.glNewList(key.list, GL_COMPILE);
+  gl_.glBegin(GL_TRIANGLES);
+  for (const Vertex& v : mesh.vertices) {
+    gl_.glNormal3f(v.nx, v.ny, v.nz);
+    gl_.glTexCoord2f(v.s, v.t);
+    gl_.glVertex3f(v.x, v.y, v.z);
+  }
+  gl_.glEnd();
+  gl_.glEndList();
+  shapes_.push_back(key);
+  return key.list;
+}
+
+void Renderer::applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha) {
+  scene::FaceProperties front = m.FrontProperties;
+  if (alpha != 1) front.Diffuse.w = alpha;
+  if (!state_.haveFront || !(state_.front == front)) {
+    gl_.glMaterialfv(GL_FRONT, GL_AMBIENT, &front.Ambient.x);
+    gl_.glMaterialfv(GL_FRONT, GL_DIFFUSE, &front.Diffuse.x);
+    gl_.glMaterialfv(GL_FRONT, GL_EMISSION, &front.Emission.x);
+    gl_.glMaterialfv(GL_FRONT, GL_SPECULAR, &front.Specular.x);
+    gl_.glMaterialf(GL_FRONT, GL_SHININESS, float(front.Shininess));
+    state_.front = front;
+    state_.haveFront = true;
+  }
+  const GLenum modes[] = {GL_FILL, GL_LINE, GL_POINT};
+  const int polygon = int(modes[int(front.Mode)]);
+  if (state_.polygonMode != polygon) gl_.glPolygonMode(GL_FRONT, GLenum(state_.polygonMode = polygon));
+  // Back colours count only while back faces are drawn.
+  if (!gl_.glIsEnabled(GL_CULL_FACE)) {
+    const scene::FaceProperties& back = m.BackProperties;
+    gl_.glMaterialfv(GL_BACK, GL_AMBIENT, &back.Ambient.x);
+    gl_.glMaterialfv(GL_BACK, GL_DIFFUSE, &back.Diffuse.x);
+    gl_.glMaterialfv(GL_BACK, GL_EMISSION, &back.Emission.x);
+    gl_.glMaterialfv(GL_BACK, GL_SPECULAR, &back.Specular.x);
+    gl_.glMaterialf(GL_BACK, GL_SHININESS, float(back.Shininess));
+    gl_.glPolygonMode(GL_BACK, modes[int(back.Mode)]);
+    state_.polygonMode = -1;
+  }
+
+  // Depth test and depth writing stay as they are, blended or not.
+  const int blend = int(m.Blending);
+  if (state_.blend != blend) {
+    switch (m.Blending) {
+      case scene::BlendingMode::bmOpaque: gl_.glDisable(GL_BLEND); break;
+      case scene::BlendingMode::bmTransparency:
+        gl_.glEnable(GL_BLEND);
+        gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+      case scene::BlendingMode::bmAdditive:
+        gl_.glEnable(GL_BLEND);
+        gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    }
+    state_.blend = blend;
+  }
+  if (m.IgnoreFog && fogOn_) gl_.glDisable(GL_FOG);
+
+  unsigned texture = 0;
+  if (!m.Texture.Disabled) texture = textures_.bind(m.Texture);
+  if (texture) {
+    if (state_.texture != 1) gl_.glEnable(GL_TEXTURE_2D);
+    state_.texture = 1;
+    state_.boundTexture = texture;
+    const GLint env[] = {GL_DECAL, GL_MODULATE, GL_BLEND, GL_REPLACE};
+    const int mode = env[int(m.Texture.Mode)];
+    if (state_.envMode != mode) gl_.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, state_.envMode = mode);
+  } else if (state_.texture != 0) {
+    gl_.glDisable(GL_TEXTURE_2D);
+    state_.texture = 0;
+  }
+
+  if (lib && !lib->hasIdentityTextureTransform()) {
+    Mat4 t;
+    t.m[0][0] = lib->TextureScale.x, t.m[1][1] = lib->TextureScale.y, t.m[2][2] = lib->TextureScale.z;
+    t.m[3][0] = lib->TextureOffset.x, t.m[3][1] = lib->TextureOffset.y, t.m[3][2] = lib->TextureOffset.z;
+    gl_.glMatrixMode(GL_TEXTURE);
+    loadMatrix(gl_, t);
+    gl_.glMatrixMode(GL_MODELVIEW);
+    state_.textureMatrix = true;
+  }
+  fogIgnored_ = m.IgnoreFog;
+}
+
+void Renderer::endMaterial() {
+  if (state_.textureMatrix) {
+    gl_.glMatrixMode(GL_TEXTURE);
+    gl_.glLoadIdentity();
+    gl_.glMatrixMode(GL_MODELVIEW);
+    state_.textureMatrix = false;
+  }
+  if (fogIgnored_ && fogOn_) gl_.glEnable(GL_FOG);
+  fogIgnored_ = false;
+}
+
+void Renderer::addSprite(const scene::Scene& s, const scene::DrawItem& item) {
+  const Node& n = *item.node;
+  const auto& sprite = n.as<scene::TSprite>();
+  const Resolved r = resolve(s, n);
+  const bool same = !batchPositions_.empty() && batchLib_ == r.lib && batchAlpha_ == sprite.AlphaChannel &&
+                    (batchMaterial_ == r.material || (!r.lib && *batchMaterial_ == *r.material));
+  if (!same) {
+    flushSprites();
+    batchMaterial_ = r.material;
+    batchLib_ = r.lib;
+    batchAlpha_ = sprite.AlphaChannel;
+  }
+  const Mat4 mv = item.world * view_;
+  SpriteCorner corners[4];
+  spriteCorners(mv, sprite, corners);
+  for (const SpriteCorner& c : corners) {
+    const scene::Vec4 e = c.local * mv;
+    batchPositions_.insert(batchPositions_.end(), {e.x, e.y, e.z});
+    batchTexCoords_.insert(batchTexCoords_.end(), {c.s, c.t});
+  }
+  ++stats_.sprites;
+}
+
+void Renderer::flushSprites() {
+  if (batchPositions_.empty()) return;
+  applyMaterial(*batchMaterial_, batchLib_, batchAlpha_);
+  // The corners are in eye space already; the normal faces the viewer.
+  gl_.glLoadIdentity();
+  gl_.glNormal3f(0, 0, 1);
+  gl_.glEnableClientState(GL_VERTEX_ARRAY);
+  gl_.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  gl_.glVertexPointer(3, GL_FLOAT, 0, batchPositions_.data());
+  gl_.glTexCoordPointer(2, GL_FLOAT, 0, batchTexCoords_.data());
+  gl_.glDrawArrays(GL_QUADS, 0, GLsizei(batchPositions_.size() / 3));
+  gl_.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  gl_.glDisableClientState(GL_VERTEX_ARRAY);
+  endMaterial();
+  batchPositions_.clear();
+  batchTexCoords_.clear();
+  ++stats_.spriteBatches;
+}
+
+void Renderer::drawText(const scene::Scene& s, const Node& n, int width, int height) {
+  const auto& text = n.as<scene::THUDText>();
+  if (text.BitmapFont.empty() || text.BitmapFont != s.font.Name || text.Text.empty()) return;
+  int sheetW = 0, sheetH = 0;
+  // Remember what the text changes, to put it back afterwards.
+  const GLboolean depth = gl_.glIsEnabled(GL_DEPTH_TEST), lighting = gl_.glIsEnabled(GL_LIGHTING),
+                  texturing = gl_.glIsEnabled(GL_TEXTURE_2D), blending = gl_.glIsEnabled(GL_BLEND);
+  if (!textures_.bindFont(s.font, sheetW, sheetH)) {
+    invalidateState();
+    return;
+  }
+  scene::layoutText(s.font, sheetW, sheetH, text.Text, text.Alignment, text.Layout, glyphs_);
+
+  gl_.glMatrixMode(GL_PROJECTION);
+  gl_.glPushMatrix();
+  loadMatrix(gl_, scene::pixelOrthoMatrix(width, height));
+  gl_.glMatrixMode(GL_MODELVIEW);
+  gl_.glPushMatrix();
+  gl_.glLoadIdentity();
+  gl_.glDisable(GL_DEPTH_TEST);
+  gl_.glDisable(GL_LIGHTING);
+  gl_.glEnable(GL_TEXTURE_2D);
+  gl_.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  gl_.glEnable(GL_BLEND);
+  gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.glPolygonMode(GL_FRONT, GL_FILL);
+
+  const float px = n.Position().x, py = n.Position().y, sx = n.Scale().x, sy = n.Scale().y;
+  gl_.glBegin(GL_QUADS);
+  for (const scene::GlyphQuad& q : glyphs_) {
+    const scene::PixelPoint tl = scene::placeOnScreen(q.u0, q.v0, px, py, sx, sy, text.Rotation);
+    const scene::PixelPoint bl = scene::placeOnScreen(q.u0, q.v1, px, py, sx, sy, text.Rotation);
+    const scene::PixelPoint br = scene::placeOnScreen(q.u1, q.v1, px, py, sx, sy, text.Rotation);
+    const scene::PixelPoint tr = scene::placeOnScreen(q.u1, q.v0, px, py, sx, sy, text.Rotation);
+    gl_.glTexCoord2f(q.tex.left, q.tex.top);
+    gl_.glVertex2f(tl.x, tl.y);
+    gl_.glTexCoord2f(q.tex.left, q.tex.bottom);
+    gl_.glVertex2f(bl.x, bl.y);
+    gl_.glTexCoord2f(q.tex.right, q.tex.bottom);
+    gl_.glVertex2f(br.x, br.y);
+    gl_.glTexCoord2f(q.tex.right, q.tex.top);
+    gl_.glVertex2f(tr.x, tr.y);
+  }
+  gl_.glEnd();
+  stats_.glyphs += int(glyphs_.size());
+
+  gl_.glPopMatrix();
+  gl_.glMatrixMode(GL_PROJECTION);
+  gl_.glPopMatrix();
+  gl_.glMatrixMode(GL_MODELVIEW);
+  if (depth) gl_.glEnable(GL_DEPTH_TEST);
+  if (lighting) gl_.glEnable(GL_LIGHTING);
+  if (!texturing) gl_.glDisable(GL_TEXTURE_2D);
+  if (!blending) gl_.glDisable(GL_BLEND);
+  invalidateState();
+}
+
+}  // namespace render

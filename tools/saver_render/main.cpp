@@ -1,0 +1,119 @@
+// saver-render: starts the saver without a window (FormCreate, FormActivate),
+// runs N ticks, draws one frame offscreen and writes it as a PNG.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "app/simulation.h"
+#include "render/egl_context.h"
+#include "render/renderer.h"
+#include "settings/memory_key_store.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: saver-render --out FILE.png [--ticks N] [--speed N] [--clock N] [--rot N] [--star N]\n"
+    "                    [--size WxH] [--dpi N] [--clock-text TEXT]\n"
+    "  Starts the saver headless with the given settings (the others at their\n"
+    "  defaults), runs N ticks (default 0) with the clock showing TEXT (default\n"
+    "  00:00:00), and draws one frame of W x H pixels (default 800x600) at N\n"
+    "  pixels per inch (default 96) into FILE.png.\n";
+
+int usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, ec] = std::from_chars(first, last, out);
+  return first != last && ec == std::errc() && end == last;
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+  const auto x = text.find('x');
+  return x != std::string::npos && parseNumber(text.substr(0, x), w) && parseNumber(text.substr(x + 1), h) &&
+         w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t ticks = 0;
+  int width = 800, height = 600;
+  double dpi = 96;
+  std::string out, clockText = "00:00:00";
+  bool clockTextGiven = false;
+  settings::MemoryKeyStore store;
+  const char* names[4] = {"--speed", "--clock", "--rot", "--star"};
+  const char* valueNames[4] = {"Resolutions", "Clock", "Rot", "Star"};
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) return usage();
+    const std::string value = argv[++i];
+    if (flag == "--ticks") {
+      if (!parseNumber(value, ticks)) return usage();
+    } else if (flag == "--size") {
+      if (!parseSize(value, width, height)) return usage();
+    } else if (flag == "--dpi") {
+      int d = 0;
+      if (!parseNumber(value, d) || d <= 0) return usage();
+      dpi = d;
+    } else if (flag == "--clock-text") {
+      clockText = value;
+      clockTextGiven = true;
+    } else if (flag == "--out") {
+      out = value;
+    } else {
+      bool known = false;
+      for (int k = 0; k < 4 && !known; ++k) {
+        if (flag != names[k]) continue;
+        std::int32_t v = 0;
+        if (!parseNumber(value, v)) return usage();
+        store.setInt(settings::kSettingsKey, valueNames[k], v);
+        known = true;
+      }
+      if (!known) return usage();
+    }
+  }
+  if (out.empty()) return usage();
+
+  try {
+    app::Simulation sim(store, clockText);
+    for (const std::string& m : sim.messages()) std::cerr << "saver-render: " << m << "\n";
+    sim.runTicks(ticks);
+    // Before the first tick the clock still shows the description's text.
+    if (clockTextGiven) sim.window().sceneForTesting().at("HUDText1").as<scene::THUDText>().Text = clockText;
+
+    render::HeadlessContext context(width, height);
+    render::Renderer renderer(context.gl());
+    renderer.initContext(context.colorBits());
+    renderer.drawFrame(sim.window().scene(), width, height, dpi);
+    std::vector<std::uint8_t> rgba;
+    context.readPixels(rgba);
+    renderer.release();
+    if (!stbi_write_png(out.c_str(), width, height, 4, rgba.data(), width * 4)) {
+      std::cerr << "saver-render: cannot write " << out << "\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "saver-render: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
