@@ -4,7 +4,7 @@ animates; only a character key or a left click ends it."""
 
 import time
 
-from harness import (Saver, XServer, check, find_windows, main, run, screen_size, screenshot,
+from harness import (Saver, host, XServer, check, find_windows, main, run, screen_size, screenshot,
                      stats, wait_until)
 
 WIDTH, HEIGHT = 1024, 768
@@ -28,6 +28,9 @@ def covers_the_screen_and_animates():
               "the window is at the screen's 0, 0")
         check("Override Redirect State: yes" in out,
               "the window is borderless, outside any window manager")
+        check(host("focus") == str(window), "the window has the keyboard focus")
+        check(host("grab") == "taken", "the keyboard and the pointer are grabbed")
+        check(host("cursor") == "hidden", "the mouse pointer is invisible")
         check(lit > 0.01, "the scene is not black (%.1f%% of the pixels lit)" % (lit * 100))
         screenshot(window, "run_mode_1")
         time.sleep(1)

@@ -5,7 +5,7 @@ grabbing input or touching the display mode."""
 
 import time
 
-from harness import (HostWindow, Saver, XServer, check, child_of, main, run, screen_size,
+from harness import (HostWindow, host, Saver, XServer, check, child_of, main, run, screen_size,
                      screenshot, stats, wait_until)
 
 W, H = 320, 240
@@ -29,11 +29,10 @@ def animates_in(args, env_of, name):
         check(stats(host_window.id)[1] != first, name + ": the scene animates inside the window")
         screenshot(host_window.id, "xscreensaver")
 
-        # Nothing grabbed: another client can take the keyboard and pointer.
-        grabbed = run(["xdotool", "key", "a", "mousemove", "5", "5", "click", "1"])
+        check(host("grab") == "free", name + ": the keyboard and the pointer are left to the locker")
+        run(["xdotool", "mousemove", "--window", host_window.id, 20, 20, "click", "1", "key", "a"])
         time.sleep(0.5)
-        check(grabbed.returncode == 0 and saver.running(),
-              name + ": keys and clicks are the locker's, the saver goes on")
+        check(saver.running(), name + ": keys and clicks are the locker's, the saver goes on")
 
         run(["xdotool", "windowsize", host_window.id, 400, 300])
         wait_until(lambda: size_of(child) == (400, 300), 10, "the saver's window to follow")

@@ -10,7 +10,14 @@
 //   x11_test_host stats ID       print "lit=<fraction> hash=<hex>" of the
 //                                window's pixels
 //   x11_test_host shot ID FILE   write the window's pixels as a PPM image
+//   x11_test_host cursor         print "hidden" when the pointer shows no
+//                                pixel, else "visible"
+//   x11_test_host grab           print "taken" when another client holds the
+//                                keyboard or the pointer, else "free"
+//   x11_test_host focus          print the id of the window with the
+//                                keyboard focus
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -134,11 +141,24 @@ int shot(Display* dpy, Window w, const char* file) {
   return 0;
 }
 
+int cursor(Display* dpy) {
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(dpy, &event, &error)) return 1;
+  XFixesCursorImage* image = XFixesGetCursorImage(dpy);
+  if (!image) return 1;
+  bool drawn = false;
+  for (int i = 0; i < int(image->width) * int(image->height); ++i)
+    drawn = drawn || (image->pixels[i] >> 24) != 0;
+  XFree(image);
+  std::printf("%s\n", drawn ? "visible" : "hidden");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s window W H | close ID | size | stats ID | shot ID FILE\n",
+    std::fprintf(stderr, "usage: %s window W H | close ID | size | stats ID | shot ID FILE | cursor | grab | focus\n",
                  argv[0]);
     return 2;
   }
@@ -161,6 +181,23 @@ int main(int argc, char** argv) {
     status = 0;
   } else if (command == "stats" && argc == 3) {
     status = stats(dpy, parseId(argv[2]));
+  } else if (command == "cursor" && argc == 2) {
+    status = cursor(dpy);
+  } else if (command == "grab" && argc == 2) {
+    const Window root = DefaultRootWindow(dpy);
+    const int keyboard = XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(dpy, root, False, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, None, None, CurrentTime);
+    if (keyboard == GrabSuccess) XUngrabKeyboard(dpy, CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
+    std::printf("%s\n", keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed ? "taken" : "free");
+    status = 0;
+  } else if (command == "focus" && argc == 2) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    std::printf("%lu\n", focus);
+    status = 0;
   } else if (command == "shot" && argc == 4) {
     status = shot(dpy, parseId(argv[2]), argv[3]);
   }
