@@ -12,7 +12,11 @@ GlxWindow::GlxWindow(Display* dpy, Window parent, int width, int height) : dpy_(
   XVisualInfo* visual = glXChooseVisual(dpy_, screen, attributes);
   if (!visual) throw GlxError("No double-buffered RGBA visual with a depth buffer");
   glXGetConfig(dpy_, visual, GLX_DEPTH_SIZE, &depthBits_);
-  glXGetConfig(dpy_, visual, GLX_BUFFER_SIZE, &colourBits_);
+  int red = 0, green = 0, blue = 0;
+  glXGetConfig(dpy_, visual, GLX_RED_SIZE, &red);
+  glXGetConfig(dpy_, visual, GLX_GREEN_SIZE, &green);
+  glXGetConfig(dpy_, visual, GLX_BLUE_SIZE, &blue);
+  colourBits_ = red + green + blue;
 
   colormap_ = XCreateColormap(dpy_, RootWindow(dpy_, screen), visual->visual, AllocNone);
   XSetWindowAttributes wa{};

@@ -25,7 +25,7 @@ class GlxWindow {
 
   Window window() const { return window_; }
   int depthBits() const { return depthBits_; }
-  int colourBits() const { return colourBits_; }
+  int colourBits() const { return colourBits_; }  // red + green + blue
   void makeCurrent();
   void swapBuffers();
 

@@ -1,14 +1,13 @@
 #include "platform/x11/saver_view.h"
 
-#include <GL/gl.h>
-
 #include "app/main_window.h"
+#include "render/renderer.h"
 #include "platform/x11/gtk_properties.h"
 #include "platform/x11/x11_host.h"
 
 namespace x11 {
 
-SaverView::SaverView(X11Host& host, settings::KeyStore& store) : store_(store) {
+SaverView::SaverView(X11Host& host, settings::KeyStore& store) : host_(host), store_(store) {
   X11Host::Events events;
   events.created = [this](app::MainWindow& window) { created(window); };
   events.activate = [this] { window_->FormActivate(); };
@@ -20,14 +19,22 @@ SaverView::SaverView(X11Host& host, settings::KeyStore& store) : store_(store) {
   host.setEvents(std::move(events));
 }
 
-SaverView::~SaverView() = default;
+// The host's context is still current here: the host outlives the view.
+SaverView::~SaverView() {
+  if (renderer_) renderer_->release();
+}
 
-void SaverView::created(app::MainWindow& window) { window_ = &window; }
+void SaverView::created(app::MainWindow& window) {
+  window_ = &window;
+  // Without the GL library the saver paints nothing and goes on.
+  if (!gl_.loadSystemLibrary()) return;
+  auto renderer = std::make_unique<render::Renderer>(gl_);
+  renderer->initContext(host_.colourBits());  // "Need at least OpenGL version 1.1"
+  renderer_ = std::move(renderer);
+}
 
 void SaverView::paint(int width, int height, int dpi) {
-  glViewport(0, 0, width, height);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (renderer_) renderer_->drawFrame(window_->scene(), width, height, dpi);
 }
 
 }  // namespace x11

@@ -2,10 +2,17 @@
 // Connects the X11 host's window events to the portable main window, the
 // renderer and the Properties dialog.
 
+#include <memory>
+
+#include "render/gl_api.h"
 #include "settings/key_store.h"
 
 namespace app {
 class MainWindow;
+}
+
+namespace render {
+class Renderer;
 }
 
 namespace x11 {
@@ -23,8 +30,11 @@ class SaverView {
   void created(app::MainWindow& window);
   void paint(int width, int height, int dpi);
 
+  X11Host& host_;
   settings::KeyStore& store_;
   app::MainWindow* window_ = nullptr;
+  render::GlApi gl_;
+  std::unique_ptr<render::Renderer> renderer_;
 };
 
 }  // namespace x11

@@ -83,6 +83,8 @@ X11Host::~X11Host() {
   XSync(dpy_, False);
 }
 
+int X11Host::colourBits() const { return viewer_ ? viewer_->colourBits() : 0; }
+
 // --- display modes -----------------------------------------------------------
 
 app::DisplayMode X11Host::desktopMode() {

@@ -40,6 +40,8 @@ class X11Host final : public app::Host {
   X11Host& operator=(const X11Host&) = delete;
 
   void setEvents(Events events) { events_ = std::move(events); }
+  // Red + green + blue bits of the viewer's visual (0 before it exists).
+  int colourBits() const;
 
   // Host
   app::DisplayMode desktopMode() override;
