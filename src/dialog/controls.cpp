@@ -2,30 +2,50 @@
 
 namespace dialog {
 
+namespace {
+
+Control make(ControlId id, const char* name, ControlKind kind, std::optional<ControlId> parent, int left, int top,
+             int width, int height, const char* caption, std::optional<int> tabOrder) {
+  Control c;
+  c.id = id;
+  c.name = name;
+  c.kind = kind;
+  c.parent = parent;
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.caption = caption;
+  c.tabOrder = tabOrder;
+  return c;
+}
+
+}  // namespace
+
 Controls describedControls() {
   using enum ControlId;
   using enum ControlKind;
   const auto radio = [](ControlId id, const char* name, ControlId parent, int left, int top, int width,
                         const char* caption, int tab, int group, bool checked) {
-    Control c{id, name, RadioButton, parent, left, top, width, 17, caption, tab};
+    Control c = make(id, name, RadioButton, parent, left, top, width, 17, caption, tab);
     c.radioGroup = group;
     c.checked = checked;
     c.handler = Handler::RadioButton1Click;
     return c;
   };
   const auto check = [](ControlId id, const char* name, ControlId parent) {
-    Control c{id, name, CheckBox, parent, 16, 24, 97, 17, "On/Off", 0};
+    Control c = make(id, name, CheckBox, parent, 16, 24, 97, 17, "On/Off", 0);
     c.handler = Handler::CheckBox1Click;
     return c;
   };
   const auto group = [](ControlId id, const char* name, int left, int top, int width, int height,
                         const char* caption, int tab) {
-    return Control{id, name, GroupBox, std::nullopt, left, top, width, height, caption, tab};
+    return make(id, name, GroupBox, std::nullopt, left, top, width, height, caption, tab);
   };
 
-  Control label2{Label2, "Label2", Label, std::nullopt, 8, 0, 32, 13, "Label2", std::nullopt};
+  Control label2 = make(Label2, "Label2", Label, std::nullopt, 8, 0, 32, 13, "Label2", std::nullopt);
   label2.visible = false;  // only holds the loaded star value as text
-  Control link{LinkLabel1, "LinkLabel1", LinkLabel, GroupBox3, 40, 136, 86, 13, kMakerAddress, std::nullopt};
+  Control link = make(LinkLabel1, "LinkLabel1", LinkLabel, GroupBox3, 40, 136, 86, 13, kMakerAddress, std::nullopt);
   link.font.colour = Colour::Navy;
   link.cursor = Cursor::HandPoint;
   link.target = kMakerAddress;
@@ -42,7 +62,7 @@ Controls describedControls() {
       group(GroupBox2, "GroupBox2", 8, 64, 81, 57, "Clock", 1),
       check(CheckBox1, "CheckBox1", GroupBox2),
       group(GroupBox3, "GroupBox3", 8, 184, 185, 161, "www", 2),
-      Control{Label3, "Label3", Label, GroupBox3, 56, 120, 53, 13, "Version 1.0", std::nullopt},
+      make(Label3, "Label3", Label, GroupBox3, 56, 120, 53, 13, "Version 1.0", std::nullopt),
       link,
       group(GroupBox4, "GroupBox4", 96, 64, 97, 57, "Direct", 3),
       radio(RadioButton6, "RadioButton6", GroupBox4, 8, 16, 57, "Rotate", 0, 2, false),

@@ -51,13 +51,13 @@ struct Font {
 };
 
 struct Control {
-  ControlId id;
+  ControlId id = ControlId::Label2;
   std::string name;
-  ControlKind kind;
+  ControlKind kind = ControlKind::Label;
   std::optional<ControlId> parent;  // none: the form's client area
-  int left, top, width, height;     // pixels, relative to the parent; a group box clips its children
+  int left = 0, top = 0, width = 0, height = 0;  // pixels, relative to the parent; a group box clips its children
   std::string caption;
-  std::optional<int> tabOrder;  // among its parent's controls; none for labels
+  std::optional<int> tabOrder;  // among its parent's controls; none: takes no keyboard focus
   bool visible = true;
   bool checked = false;
   int radioGroup = 0;  // radio buttons: 1 speed, 2 direction; checking one unchecks the rest of its group

@@ -130,7 +130,9 @@ TEST_P(Dialog, Opening) {
     } else {
       const KeyValues kv = keyValues(*key);
       EXPECT_EQ(kv.values, c.keyAfter);
-      if (c.saves > 0) EXPECT_TRUE(kv.allFour);
+      if (c.saves > 0) {
+        EXPECT_TRUE(kv.allFour);
+      }
     }
   }
 }

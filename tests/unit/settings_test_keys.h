@@ -166,6 +166,7 @@ class RegistryTestKey : public TestKey {
     store_.reset();
     if (root_) RegCloseKey(root_);
     RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\SaverTests");  // only once it is empty
   }
 
   settings::KeyStore& store() override {
