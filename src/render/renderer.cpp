@@ -78,6 +78,21 @@ namespace {
 
 void loadMatrix(const GlApi& gl, const Mat4& m) { gl.glLoadMatrixf(&m.m[0][0]); }
 
+constexpr size_t kPrefetchAhead = 8;
+
+// The parts of a node that drawing it reads: its kind, its kind's data and
+// its material.
+inline void prefetchNode(const Node& n) {
+#if defined(__GNUC__)
+  __builtin_prefetch(&n);
+  __builtin_prefetch(&n.data());
+  const char* m = reinterpret_cast<const char*>(&n.material());
+  for (size_t off = 0; off < sizeof(scene::Material); off += 64) __builtin_prefetch(m + off);
+#else
+  (void)n;
+#endif
+}
+
 struct Resolved {
   const scene::Material* material;
   const scene::LibMaterial* lib;
@@ -129,7 +144,13 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
     gl_.glDisable(GL_FOG);
   }
 
-  for (const scene::DrawItem& item : order_.compute(s.root(), cv.eye)) {
+  const std::vector<scene::DrawItem>& items = order_.compute(s.root(), cv.eye);
+  for (size_t i = 0; i < items.size(); ++i) {
+    // Nodes lie scattered on the heap: with thousands of star sprites the
+    // frame waits on memory unless the nodes a few places ahead are fetched
+    // early.
+    if (i + kPrefetchAhead < items.size()) prefetchNode(*items[i + kPrefetchAhead].node);
+    const scene::DrawItem& item = items[i];
     const Node& n = *item.node;
     switch (n.kind()) {
       case Kind::TAnnulus:

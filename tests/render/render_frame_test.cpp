@@ -250,3 +250,36 @@ TEST(RenderVersion, NeedsOpenGl11) {
   EXPECT_FALSE(versionAtLeast(nullptr, 1, 1));
   EXPECT_STREQ(GlVersionError().what(), "Need at least OpenGL version 1.1");
 }
+
+TEST_F(RenderFrame, MissingLibraryItemDrawsWithTheNodesOwnMaterial) {
+  auto s = scene::loadBuiltInScene();
+  showOnly(*s, {"Sphere1"});
+  scene::Material& m = s->at("Sphere1").material();
+  m.LibMaterialName = "no such item";
+  m.FrontProperties.Emission = {1, 0, 0, 1};  // own settings: red, untextured
+  m.FrontProperties.Ambient = m.FrontProperties.Diffuse = {0, 0, 0, 1};
+  const Picture p = draw(*s);
+  const std::uint8_t* c = p.at(400, 300);
+  EXPECT_EQ(c[0], 255);
+  EXPECT_EQ(c[1], 0);
+  EXPECT_EQ(c[2], 0);
+}
+
+TEST_F(RenderFrame, RingTextureOffsetWrapsAndIsResetAfterDrawing) {
+  auto s = scene::loadBuiltInScene();
+  showOnly(*s, {"DummyCube1"});
+  scene::LibMaterial& rings = s->library.items.at(0);
+  ASSERT_EQ(rings.Name, "1");
+  const Picture still = draw(*s);
+  rings.TextureOffset.x = 0.25f;
+  const Picture quarter = draw(*s);
+  float t[16];
+  context_->gl().glGetFloatv(GL_TEXTURE_MATRIX, t);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(t[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+  rings.TextureOffset.x = 1.0f;  // a whole turn of the picture: as at 0
+  const Picture whole = draw(*s);
+  EXPECT_NE(still.rgba, quarter.rgba);
+  size_t differ = 0;
+  for (size_t i = 0; i < still.rgba.size(); ++i) differ += still.rgba[i] != whole.rgba[i];
+  EXPECT_LT(differ, still.rgba.size() / 1000);  // at most texel-edge rounding
+}
