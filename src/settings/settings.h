@@ -27,7 +27,9 @@ class SettingsError : public std::runtime_error {
 // Reads "Resolutions", "Clock", "Rot", "Star" in that order, a missing one
 // taking its default.  Stops with SettingsError at a value that is not a
 // 32-bit integer: the fields before it hold what was read, those after it
-// keep what s held.  Leaves the key created; always closes it.
+// keep what s held.  Leaves the key created; always closes it.  A store
+// whose data cannot be understood at all (a malformed settings file) throws
+// SettingsError before anything is read.
 void LoadSettings(KeyStore& store, Settings& s);
 
 // Writes all four values in order; SettingsError "Failed to set data for
