@@ -340,6 +340,13 @@ void X11Host::paint() {
   if (!repaintPending_ || !mapped_ || !viewer_) return;
   repaintPending_ = false;
   viewer_->makeCurrent();
+  if (width_ != swappedWidth_ || height_ != swappedHeight_) {
+    // Mesa's software GLX learns a window's new size only at a buffer swap;
+    // a frame drawn before it would land in the old-sized buffer.
+    viewer_->swapBuffers();
+    swappedWidth_ = width_;
+    swappedHeight_ = height_;
+  }
   if (events_.paint) events_.paint(width_ > 0 ? width_ : 1, height_ > 0 ? height_ : 1, dpi_);
   viewer_->swapBuffers();
   diagnostics_.countFrame();
@@ -350,8 +357,11 @@ void X11Host::onMapped() {
   mapped_ = true;
   repaintPending_ = true;
   takeInput();
-  if (!activated_) {
+  // A child of the host's preview window is never the active window: the
+  // preview shows the pose that creation left.
+  if (!activated_ && placement_ != Placement::Preview) {
     activated_ = true;
+    focused_ = true;
     if (events_.activate) events_.activate();
   }
 }
@@ -379,6 +389,21 @@ void X11Host::handle(XEvent& event) {
       // The preview's or XScreenSaver's window went away, and ours with it.
       if (event.xdestroywindow.window == parent_ || event.xdestroywindow.window == self)
         quit_ = true;
+      break;
+    case FocusOut:
+      if (event.xfocus.window == self && event.xfocus.mode == NotifyNormal &&
+          event.xfocus.detail != NotifyInferior)
+        focused_ = false;
+      break;
+    case FocusIn:
+      // Becoming the active window again, after another window had the
+      // keyboard (a message box), starts the motion's pose anew.
+      if (event.xfocus.window == self && event.xfocus.mode != NotifyGrab &&
+          event.xfocus.mode != NotifyUngrab && event.xfocus.detail != NotifyInferior &&
+          activated_ && !focused_) {
+        focused_ = true;
+        if (events_.activate) events_.activate();
+      }
       break;
     case Expose:
       if (event.xexpose.count == 0) repaintPending_ = true;

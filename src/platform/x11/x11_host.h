@@ -97,12 +97,14 @@ class X11Host final : public app::Host {
   Cursor blank_ = 0;
   int tickFd_ = -1;
   int width_ = 800, height_ = 600;
+  int swappedWidth_ = 800, swappedHeight_ = 600;  // the size at the last buffer swap
   int dpi_ = 96;
   int cursorCount_ = 0;
   bool switched_ = false;
   bool keysHooked_ = false;
   bool mapped_ = false;
   bool activated_ = false;
+  bool focused_ = false;
   bool grabbed_ = false;
   bool repaintPending_ = false;
   bool quit_ = false;
