@@ -25,13 +25,28 @@ namespace x11 {
 namespace {
 
 int stopPipe[2] = {-1, -1};
+// Set while the event loop can see the stop pipe; outside it (the dialog,
+// a message box) a stop signal ends the process as it normally would.
+volatile sig_atomic_t loopListening = 0;
 
-void onStopSignal(int) {
+void onStopSignal(int sig) {
+  if (!loopListening) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
   const int saved = errno;
   const char byte = 1;
   (void)!write(stopPipe[1], &byte, 1);
   errno = saved;
 }
+
+// Stops the loop from listening while a modal GTK loop runs in its place.
+struct NotListening {
+  sig_atomic_t saved = loopListening;
+  NotListening() { loopListening = 0; }
+  ~NotListening() { loopListening = saved; }
+};
 
 Cursor makeBlankCursor(Display* dpy, Window window) {
   static const char bits[1] = {0};
@@ -169,6 +184,7 @@ void X11Host::showMessage(const std::string& text) {
   // The box must get the keyboard and the pointer.
   const bool wasGrabbed = grabbed_;
   releaseInput();
+  NotListening modal;
   ShowMessageBox(text);
   if (wasGrabbed) takeInput();
 }
@@ -293,6 +309,7 @@ void X11Host::runMessageLoop() {
   if (quit_ || !viewer_) return;
   XMapRaised(dpy_, viewer_->window());
   XFlush(dpy_);
+  loopListening = 1;
   while (!quit_) {
     while (!quit_ && XPending(dpy_)) {
       XEvent event;
@@ -310,6 +327,7 @@ void X11Host::runMessageLoop() {
     paint();
     if (!waitForWork()) break;
   }
+  loopListening = 0;
   releaseInput();
   if (viewer_) XUnmapWindow(dpy_, viewer_->window());
   XSync(dpy_, False);

@@ -3,6 +3,7 @@
 
 import os
 import re
+import signal
 
 from harness import (Failure, Saver, XServer, check, find_windows, host, main, run,
                      screenshot, wait_until)
@@ -85,9 +86,17 @@ def a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens():
         check(saver.wait_exit(15) == 0, "closing the dialog ends the process")
 
 
+def sigterm_ends_the_open_dialog():
+    with Saver(["/c"]) as saver:
+        wait_until(dialog_window, 20, "the Properties window")
+        saver.process.send_signal(signal.SIGTERM)
+        check(saver.wait_exit(15) == -signal.SIGTERM, "SIGTERM ends the open dialog's process")
+
+
 def test():
     with XServer():
         fresh_settings_are_stored_and_a_click_keeps_the_others()
+        sigterm_ends_the_open_dialog()
         a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens()
 
 
