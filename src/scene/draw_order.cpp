@@ -14,28 +14,35 @@ void DrawOrder::visit(const Node& node, const Mat4& world, int depth, const Vec4
   const auto& children = node.children();
   if (children.empty()) return;
   if (levels_.size() <= size_t(depth)) levels_.resize(depth + 1);
-  auto& level = levels_[depth];
-  level.clear();
-  int index = 0;
-  for (const auto& child : children) {
-    ++index;
-    if (!child->Visible()) continue;
-    const Mat4 w = child->localMatrix() * world;
-    const float dx = w.m[3][0] - eye.x, dy = w.m[3][1] - eye.y, dz = w.m[3][2] - eye.z;
-    level.push_back({child.get(), w, dx * dx + dy * dy + dz * dz, index});
+  {
+    Level& level = levels_[depth];
+    level.nodes.clear();
+    level.worlds.clear();
+    level.keys.clear();
+    for (const auto& child : children) {
+      if (!child->Visible()) continue;
+      const Mat4 w = child->localMatrix() * world;
+      const float dx = w.m[3][0] - eye.x, dy = w.m[3][1] - eye.y, dz = w.m[3][2] - eye.z;
+      level.keys.push_back({dx * dx + dy * dy + dz * dz, unsigned(level.nodes.size())});
+      level.nodes.push_back(child.get());
+      level.worlds.push_back(w);
+    }
+    // Farthest first; equal distances keep child order.
+    std::sort(level.keys.begin(), level.keys.end(), [](const Key& a, const Key& b) {
+      return a.dist2 != b.dist2 ? a.dist2 > b.dist2 : a.slot < b.slot;
+    });
   }
-  std::sort(level.begin(), level.end(), [](const Entry& a, const Entry& b) {
-    return a.dist2 != b.dist2 ? a.dist2 > b.dist2 : a.index < b.index;
-  });
-  // The level buffer is reused by deeper calls at other depths only, so it
-  // stays valid while its entries are walked; copy each entry out first all
-  // the same, since a deeper level may resize levels_.
-  for (size_t i = 0; i < levels_[depth].size(); ++i) {
-    const Entry e = levels_[depth][i];
-    const Kind k = e.node->kind();
+  // Deeper calls may grow levels_, so the level is looked up afresh each time.
+  const size_t count = levels_[depth].keys.size();
+  for (size_t i = 0; i < count; ++i) {
+    const Level& level = levels_[depth];
+    const unsigned slot = level.keys[i].slot;
+    const Node* child = level.nodes[slot];
+    const Kind k = child->kind();
     if (k == Kind::TGLLightSource || k == Kind::TGLCamera) continue;
-    items_.push_back({e.node, e.world, depth + 1});
-    visit(*e.node, e.world, depth + 1, eye);
+    const Mat4 w = level.worlds[slot];
+    items_.push_back({child, w, depth + 1});
+    if (!child->children().empty()) visit(*child, w, depth + 1, eye);
   }
 }
 

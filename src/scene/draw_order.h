@@ -23,16 +23,22 @@ class DrawOrder {
   const std::vector<DrawItem>& compute(const Node& root, const Vec4& eye);
 
  private:
-  struct Entry {
-    const Node* node;
-    Mat4 world;
+  // The visible children of one node: their world transforms, and small
+  // sort keys (distance, child slot) so that ordering moves 8 bytes a child
+  // rather than a whole transform.
+  struct Key {
     float dist2;
-    int index;
+    unsigned slot;
+  };
+  struct Level {
+    std::vector<const Node*> nodes;
+    std::vector<Mat4> worlds;
+    std::vector<Key> keys;
   };
   void visit(const Node& node, const Mat4& world, int depth, const Vec4& eye);
 
   std::vector<DrawItem> items_;
-  std::vector<std::vector<Entry>> levels_;
+  std::vector<Level> levels_;
 };
 
 }  // namespace scene
