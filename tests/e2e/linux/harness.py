@@ -114,6 +114,14 @@ def screenshot(window, name):
     return ppm
 
 
+def read_ppm(path):
+    """(width, height, rgb bytes) of a PPM written by the test host."""
+    with open(path, "rb") as f:
+        magic, size, _, pixels = f.read().split(b"\n", 3)
+    width, height = map(int, size.split())
+    return width, height, pixels
+
+
 class XServer:
     """Xvfb (or Xorg with a configuration file) on this test's display."""
 

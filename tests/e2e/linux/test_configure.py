@@ -3,14 +3,19 @@
 
 import os
 import re
+import shutil
 import signal
+import tempfile
+import time
 
-from harness import (Failure, Saver, XServer, check, find_windows, host, main, run,
-                     screenshot, wait_until)
+from harness import (ARTIFACTS, Saver, XServer, check, find_windows, host, main, read_ppm,
+                     run, screenshot, wait_until)
 
 # RadioButton6 "Rotate" sits at 8, 16 in GroupBox4 at 96, 64; the dialog's
 # client area is at the screen's 0, 0 once opened (no window manager).
 ROTATE = (96 + 8 + 6, 64 + 16 + 8)
+# The link label: 40, 136 in GroupBox3 at 8, 184; 86 x 13.
+LINK = (8 + 40, 184 + 136, 86, 13)
 
 
 def stored(saver):
@@ -54,10 +59,8 @@ def fresh_settings_are_stored_and_a_click_keeps_the_others():
 
 
 def a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens():
-    with Saver(["/c"], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
-        pass  # only for its settings folder
-    config = saver.config_home
-    path = saver.settings_file()
+    config = tempfile.mkdtemp(prefix="saver-e2e-")
+    path = os.path.join(config, "Software", "Quenvold", "ScreenSaver1.reg")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     text = ('Windows Registry Editor Version 5.00\n\n'
             '[HKEY_CURRENT_USER\\Software\\Quenvold\\ScreenSaver1]\n'
@@ -84,6 +87,75 @@ def a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens():
         check(True, "the saver's own loading reports the error once more")
         host("close", box)
         check(saver.wait_exit(15) == 0, "closing the dialog ends the process")
+    shutil.rmtree(config, ignore_errors=True)
+
+
+def link_colours(dialog):
+    """Pixels of the link's text that are navy (0, 0, 128) and blue (0, 0, 255)."""
+    path = os.path.join(ARTIFACTS, "link.ppm")
+    host("shot", dialog, path)
+    width, _, px = read_ppm(path)
+    navy = blue = 0
+    left, top, w, h = LINK
+    for y in range(top - 2, top + h + 4):
+        for x in range(left - 4, min(width, left + w + 80)):  # the text runs past its box
+            r, g, b = px[(y * width + x) * 3:(y * width + x) * 3 + 3]
+            if r < 80 and g < 80 and b >= 200:
+                blue += 1
+            elif r < 60 and g < 60 and 90 <= b <= 170:
+                navy += 1
+    return navy, blue
+
+
+def the_link_turns_blue_under_the_mouse():
+    with Saver(["/c"]) as saver:
+        dialog = wait_until(dialog_window, 20, "the Properties window")
+        run(["xdotool", "mousemove", 150, 30])
+        time.sleep(0.3)
+        navy, blue = link_colours(dialog)
+        check(navy > 20 and blue == 0, "the link is navy (%d navy, %d blue pixels)" % (navy, blue))
+        check(host("cursor").split() == ["visible", "name="], "an arrow away from the link")
+
+        run(["xdotool", "mousemove", LINK[0] + 12, LINK[1] + 6])
+        over = wait_until(lambda: link_colours(dialog)[1] > 20 and link_colours(dialog), 10,
+                          "the link to turn blue")
+        check(over[0] == 0, "under the mouse it is blue (%d blue pixels)" % over[1])
+        check(over[1] > navy, "and underlined: more of it is coloured (%d > %d)" % (over[1], navy))
+        screenshot(dialog, "configure_link_hover")
+        check(host("cursor") == "visible name=pointer", "the pointer over it is the pointing hand")
+
+        run(["xdotool", "mousemove", 150, 30])
+        wait_until(lambda: link_colours(dialog) == (navy, 0), 10, "the link to turn navy again")
+        check(True, "it turns navy again when the mouse leaves")
+        host("close", dialog)
+        check(saver.wait_exit(15) == 0, "closing ends the process")
+
+
+def a_click_on_the_link_opens_it_with_the_default_handler():
+    # A stand-in browser, registered as the user's default for http.
+    home = tempfile.mkdtemp(prefix="saver-e2e-")
+    marker = os.path.join(home, "opened.txt")
+    browser = os.path.join(home, "browser.sh")
+    with open(browser, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' % marker)
+    os.chmod(browser, 0o755)
+    os.makedirs(os.path.join(home, "applications"))
+    with open(os.path.join(home, "applications", "stand-in-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
+                "Exec=%s %%u\nMimeType=x-scheme-handler/http;\n" % browser)
+    with open(os.path.join(home, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n")
+    with Saver(["/c"], config_home=home, env={"XDG_DATA_HOME": home}) as saver:
+        dialog = wait_until(dialog_window, 20, "the Properties window")
+        run(["xdotool", "mousemove", LINK[0] + 12, LINK[1] + 6, "click", "1"])
+        opened = wait_until(lambda: os.path.exists(marker) and open(marker).read().strip(), 15,
+                            "the stand-in browser")
+        check(opened == "http://www.quenvold.com/",
+              "a click on the link hands its address to the default handler: %r" % opened)
+        check(dialog_window() == dialog and saver.running(), "the dialog stays open")
+        host("close", dialog)
+        check(saver.wait_exit(15) == 0, "closing ends the process")
+    shutil.rmtree(home, ignore_errors=True)
 
 
 def sigterm_ends_the_open_dialog():
@@ -96,6 +168,8 @@ def sigterm_ends_the_open_dialog():
 def test():
     with XServer():
         fresh_settings_are_stored_and_a_click_keeps_the_others()
+        the_link_turns_blue_under_the_mouse()
+        a_click_on_the_link_opens_it_with_the_default_handler()
         sigterm_ends_the_open_dialog()
         a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens()
 

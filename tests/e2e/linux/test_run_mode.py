@@ -30,7 +30,7 @@ def covers_the_screen_and_animates():
               "the window is borderless, outside any window manager")
         check(host("focus") == str(window), "the window has the keyboard focus")
         check(host("grab") == "taken", "the keyboard and the pointer are grabbed")
-        check(host("cursor") == "hidden", "the mouse pointer is invisible")
+        check(host("cursor").startswith("hidden"), "the mouse pointer is invisible")
         check(lit > 0.01, "the scene is not black (%.1f%% of the pixels lit)" % (lit * 100))
         screenshot(window, "run_mode_1")
         time.sleep(1)

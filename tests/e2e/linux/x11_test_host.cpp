@@ -11,7 +11,7 @@
 //                                window's pixels
 //   x11_test_host shot ID FILE   write the window's pixels as a PPM image
 //   x11_test_host cursor         print "hidden" when the pointer shows no
-//                                pixel, else "visible"
+//                                pixel, else "visible"; then its name
 //   x11_test_host grab           print "taken" when another client holds the
 //                                keyboard or the pointer, else "free"
 //   x11_test_host focus          print the id of the window with the
@@ -149,8 +149,8 @@ int cursor(Display* dpy) {
   bool drawn = false;
   for (int i = 0; i < int(image->width) * int(image->height); ++i)
     drawn = drawn || (image->pixels[i] >> 24) != 0;
+  std::printf("%s name=%s\n", drawn ? "visible" : "hidden", image->name ? image->name : "");
   XFree(image);
-  std::printf("%s\n", drawn ? "visible" : "hidden");
   return 0;
 }
 
