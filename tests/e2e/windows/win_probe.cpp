@@ -4,7 +4,7 @@
 //   win_probe children <hwnd>    every descendant, in z (tab) order
 //   win_probe mode               the current display mode, WxHxBITS
 //   win_probe close <hwnd>       posts WM_CLOSE
-//   win_probe cursor             whether the pointer is shown (0/1)
+//   win_probe idle               keeps the session up until killed
 #include <windows.h>
 
 #include <cstdio>
@@ -32,19 +32,21 @@ std::string className(HWND w) {
 void printWindow(HWND w, HWND relativeTo) {
   RECT r;
   GetWindowRect(w, &r);
+  const RECT screen = r;
   if (relativeTo) MapWindowPoints(HWND_DESKTOP, relativeTo, reinterpret_cast<POINT*>(&r), 2);
   RECT c;
   GetClientRect(w, &c);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
   std::printf("hwnd=%llu pid=%lu parent=%llu class=\"%s\" text=\"%s\" rect=%ld,%ld,%ld,%ld client=%ld,%ld "
-              "style=0x%08lx exstyle=0x%08lx visible=%d id=%ld\n",
+              "style=0x%08lx exstyle=0x%08lx visible=%d id=%ld screen=%ld,%ld,%ld,%ld check=%ld\n",
               reinterpret_cast<unsigned long long>(w), static_cast<unsigned long>(pid),
               reinterpret_cast<unsigned long long>(GetAncestor(w, GA_PARENT)), className(w).c_str(),
               text(w).c_str(), r.left, r.top, r.right, r.bottom, c.right, c.bottom,
               static_cast<unsigned long>(GetWindowLongA(w, GWL_STYLE)),
               static_cast<unsigned long>(GetWindowLongA(w, GWL_EXSTYLE)), IsWindowVisible(w) ? 1 : 0,
-              static_cast<long>(GetDlgCtrlID(w)));
+              static_cast<long>(GetDlgCtrlID(w)), screen.left, screen.top, screen.right, screen.bottom,
+              className(w) == "Button" ? static_cast<long>(SendMessageA(w, BM_GETCHECK, 0, 0)) : -1L);
 }
 
 BOOL CALLBACK topLevel(HWND w, LPARAM) {
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
     HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
     return PostMessageA(w, WM_CLOSE, 0, 0) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND\n");
+  if (argc >= 2 && !std::strcmp(argv[1], "idle")) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    Sleep(INFINITE);
+  }
+  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND | idle\n");
   return 2;
 }

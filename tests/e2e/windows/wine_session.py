@@ -1,0 +1,290 @@
+"""A Wine session on an Xvfb display of its own, for the Windows e2e tests.
+
+Starts Xvfb on the given display, runs Windows programs in the build's Wine
+prefix against it, looks at windows through win_probe.exe and the registry
+through Wine's reg, drives the pointer and keyboard with xdotool and takes
+screenshots with ImageMagick's import.  Everything it starts is stopped on
+the way out, also when a check fails or the test is killed.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WINDOW_LINE = re.compile(
+    r'hwnd=(\d+) pid=(\d+) parent=(\d+) class="([^"]*)" text="([^"]*)" '
+    r'rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) client=(\d+),(\d+) style=0x([0-9a-f]+) '
+    r'exstyle=0x([0-9a-f]+) visible=(\d) id=(-?\d+) screen=(-?\d+),(-?\d+),(-?\d+),(-?\d+) check=(-?\d+)')
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=30.0, interval=0.2):
+    """Polls probe() until it returns something true; that value, or Failure."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure('timed out after %.0f s waiting for %s' % (timeout, what))
+        time.sleep(interval)
+
+
+class Window:
+    def __init__(self, m):
+        self.hwnd = int(m.group(1))
+        self.pid = int(m.group(2))
+        self.parent = int(m.group(3))
+        self.cls = m.group(4)
+        self.text = m.group(5)
+        self.left, self.top, self.right, self.bottom = (int(m.group(i)) for i in range(6, 10))
+        self.client = (int(m.group(10)), int(m.group(11)))
+        self.style = int(m.group(12), 16)
+        self.exstyle = int(m.group(13), 16)
+        self.visible = m.group(14) == '1'
+        self.id = int(m.group(15))
+        self.screen = tuple(int(m.group(i)) for i in range(16, 20))
+        self.checked = int(m.group(20)) == 1  # BM_GETCHECK of a button
+
+    def centre(self):
+        return (self.screen[0] + self.screen[2]) // 2, (self.screen[1] + self.screen[3]) // 2
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+    def __repr__(self):
+        return '<%s "%s" %d,%d %dx%d>' % (self.cls, self.text, self.left, self.top, self.width, self.height)
+
+
+class WineSession:
+    def __init__(self, display):
+        self.display = display
+        self.prefix = os.environ['SAVER_WINEPREFIX']
+        self.saver = os.environ['SAVER_SCR']
+        self.probe_exe = os.environ['WIN_PROBE']
+        self.env = dict(os.environ)
+        self.env.update({
+            'WINEPREFIX': self.prefix,
+            'WINEDEBUG': '-all',
+            'WINEDLLOVERRIDES': 'mscoree,mshtml=',
+            'DISPLAY': display,
+        })
+        self.xvfb = None
+        self.processes = []
+        self.tmp = tempfile.mkdtemp(prefix='saver-e2e-')
+
+    # --- lifetime ------------------------------------------------------------
+
+    def __enter__(self):
+        # A test killed by CTest's time-out still cleans up.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+        number = self.display.lstrip(':')
+        lock = '/tmp/.X%s-lock' % number
+        if os.path.exists(lock):
+            raise Failure('display %s is in use (%s exists)' % (self.display, lock))
+        self.xvfb = subprocess.Popen(
+            ['Xvfb', self.display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-noreset'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for('Xvfb on ' + self.display, lambda: self.xvfb.poll() is None and subprocess.run(
+            ['xdpyinfo', '-display', self.display], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0, timeout=20)
+        # Keep one session up for the whole test: otherwise Wine starts and
+        # ends it around every program, and two programs starting it together
+        # can hang.
+        self.keeper = self.start(self.probe_exe, 'idle')
+        wait_for('the Wine session', lambda: 'ready' in self.output(self.keeper), timeout=90)
+        self.wine(self.probe_exe, 'windows', timeout=90)
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    pass
+        # Let the session's desktop process end while its display is still
+        # there: one left behind on a vanished display hangs the next test.
+        try:
+            subprocess.run(['wineserver', '-w'], env=self.env, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    # --- programs ------------------------------------------------------------
+
+    def start(self, exe, *args, **kw):
+        """Starts a Windows program; its output is kept for reading."""
+        out = open(os.path.join(self.tmp, 'out-%d.txt' % len(self.processes)), 'w+')
+        env = dict(self.env)
+        env.update(kw.get('env', {}))
+        p = subprocess.Popen(['wine', exe] + list(args), env=env, stdout=out, stderr=subprocess.STDOUT)
+        p.output_file = out
+        self.processes.append(p)
+        return p
+
+    def start_saver(self, *args, **kw):
+        return self.start(self.saver, *args, **kw)
+
+    @staticmethod
+    def output(p):
+        p.output_file.flush()
+        with open(p.output_file.name) as f:
+            return f.read()
+
+    def wine(self, *args, timeout=30):
+        started = time.monotonic()
+        try:
+            r = subprocess.run(['wine'] + list(args), env=self.env, capture_output=True, text=True,
+                               timeout=timeout)
+        except subprocess.TimeoutExpired:
+            # Once more: a rare start-up hang of Wine itself.
+            r = subprocess.run(['wine'] + list(args), env=self.env, capture_output=True, text=True,
+                               timeout=timeout)
+        if os.environ.get('E2E_VERBOSE'):
+            print('%.2f s: wine %s' % (time.monotonic() - started, ' '.join(args)[-80:]), flush=True)
+        return r
+
+    def wait_exit(self, p, what, timeout=20):
+        wait_for(what, lambda: p.poll() is not None, timeout=timeout)
+        return p.returncode
+
+    def stays_running(self, p, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if p.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return True
+
+    # --- windows -------------------------------------------------------------
+
+    def _probe(self, *args):
+        r = self.wine(self.probe_exe, *args)
+        return [Window(m) for m in (WINDOW_LINE.match(l) for l in r.stdout.splitlines()) if m]
+
+    def windows(self):
+        return self._probe('windows')
+
+    def children(self, hwnd):
+        return self._probe('children', str(hwnd))
+
+    def find_window(self, cls=None, text=None):
+        for w in self.windows():
+            if (cls is None or w.cls == cls) and (text is None or w.text == text):
+                return w
+        return None
+
+    def wait_window(self, what, cls=None, text=None, timeout=30):
+        return wait_for(what, lambda: self.find_window(cls, text), timeout=timeout)
+
+    def close_window(self, hwnd):
+        self.wine(self.probe_exe, 'close', str(hwnd))
+
+    def display_mode(self):
+        return self.wine(self.probe_exe, 'mode').stdout.strip()
+
+    def message_box_texts(self):
+        """The static texts of every message box on the screen."""
+        texts = []
+        for w in self.windows():
+            if w.cls == '#32770':
+                texts += [c.text for c in self.children(w.hwnd) if c.cls.lower() == 'static' and c.text]
+        return texts
+
+    # --- registry ------------------------------------------------------------
+
+    def reg(self, *args):
+        return self.wine('reg', *args)
+
+    def reg_values(self, key):
+        """REG_DWORD values of a key as ints, others as text; None when the key is missing."""
+        r = self.reg('query', key)
+        if r.returncode != 0:
+            return None
+        values = {}
+        for line in r.stdout.splitlines():
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[1].startswith('REG_'):
+                values[parts[0]] = int(parts[2], 16) if parts[1] == 'REG_DWORD' else parts[2]
+        return values
+
+    def system_directory(self):
+        return os.path.join(self.prefix, 'drive_c', 'windows', 'system32')
+
+    # --- input and pictures ----------------------------------------------------
+
+    def xdotool(self, *args):
+        subprocess.run(['xdotool'] + [str(a) for a in args], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    def click_at(self, x, y):
+        self.xdotool('mousemove', x, y)
+        time.sleep(0.2)
+        self.xdotool('click', 1)
+
+    def screenshot(self, name, crop=None):
+        path = os.path.join(os.environ.get('E2E_SCREENSHOTS', self.tmp), name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(['import', '-display', self.display, '-window', 'root', path], check=True,
+                       timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if crop:
+            left, top, width, height = crop
+            subprocess.run(['/usr/bin/convert', path, '-crop', '%dx%d+%d+%d' % (width, height, left, top),
+                            '+repage', path], check=True, timeout=30)
+        return path
+
+
+def image_stats(path):
+    """Mean brightness (0 ... 1) and the number of distinct colours."""
+    r = subprocess.run(['identify', '-format', '%[fx:mean] %k', path], capture_output=True, text=True,
+                       check=True, timeout=30)
+    mean, colours = r.stdout.split()
+    return float(mean), int(colours)
+
+
+def pixels_differing(a, b):
+    """How many pixels differ between two pictures of the same size."""
+    r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True,
+                       timeout=60)
+    return int(float(r.stderr.split()[0]))
+
+
+def run_scenarios(scenarios):
+    """Runs the named scenario (argv[1]) and prints its outcome."""
+    name = sys.argv[1] if len(sys.argv) > 1 else ''
+    if name not in scenarios:
+        print('usage: %s {%s}' % (sys.argv[0], '|'.join(scenarios)))
+        return 2
+    try:
+        scenarios[name]()
+    except Failure as e:
+        print('FAILED: %s' % e)
+        return 1
+    print('PASSED: %s' % name)
+    return 0
