@@ -25,7 +25,7 @@ GlxWindow::GlxWindow(Display* dpy, Window parent, int width, int height) : dpy_(
   // Every paint draws a whole frame: the server never clears the window.
   wa.background_pixmap = None;
   wa.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask |
-                  FocusChangeMask;
+                  FocusChangeMask | VisibilityChangeMask;
   window_ = XCreateWindow(dpy_, parent, 0, 0, unsigned(width > 0 ? width : 1),
                           unsigned(height > 0 ? height : 1), 0, visual->depth, InputOutput,
                           visual->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,

@@ -423,6 +423,12 @@ void X11Host::handle(XEvent& event) {
         if (events_.activate) events_.activate();
       }
       break;
+    case VisibilityNotify:
+      // Stay above windows that are mapped later (notifications, menus).
+      if (event.xvisibility.window == self && placement_ == Placement::FullScreen &&
+          event.xvisibility.state != VisibilityUnobscured)
+        XRaiseWindow(dpy_, self);
+      break;
     case Expose:
       if (event.xexpose.count == 0) repaintPending_ = true;
       break;

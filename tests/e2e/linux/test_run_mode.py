@@ -4,7 +4,7 @@ animates; only a character key or a left click ends it."""
 
 import time
 
-from harness import (Saver, host, XServer, check, find_windows, main, run, screen_size, screenshot,
+from harness import (HostWindow, Saver, host, XServer, check, find_windows, main, run, screen_size, screenshot,
                      stats, wait_until)
 
 WIDTH, HEIGHT = 1024, 768
@@ -37,6 +37,13 @@ def covers_the_screen_and_animates():
         second = stats(window)[1]
         screenshot(window, "run_mode_2")
         check(first != second, "two screenshots a second apart differ")
+
+        # A window mapped later (no window manager: it lands on top) goes
+        # under the saver again; the test host's window is black.
+        with HostWindow(300, 200) as other:
+            wait_until(lambda: (stats(other.id) or (0,))[0] > 0.01, 10,
+                       "the scene over the window mapped later")
+            check(True, "the saver stays above a window mapped after it")
 
         # Keys that produce no character, and the mouse, leave it running.
         for keys in (["key", "shift"], ["key", "ctrl"], ["key", "Left", "Up"],
