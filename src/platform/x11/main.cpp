@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
 
   Display* dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!dpy) {
+    // The password change needs no display: there is nothing to change.
+    if (cmd.mode == app::Mode::ChangePassword) {
+      x11::SayNoPasswordOfItsOwn();
+      return 0;
+    }
     std::fprintf(stderr, "Cannot open the X display \"%s\".\n", displayName.c_str());
     return 1;
   }

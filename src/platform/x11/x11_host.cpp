@@ -172,7 +172,9 @@ app::PasswordFlag X11Host::screenSaveUsePassword() { return {}; }
 
 std::optional<bool> X11Host::verifyScreenSavePassword() { return std::nullopt; }
 
-void X11Host::changeScreenSavePassword(app::WindowHandle) {
+void X11Host::changeScreenSavePassword(app::WindowHandle) { SayNoPasswordOfItsOwn(); }
+
+void SayNoPasswordOfItsOwn() {
   std::fprintf(stderr,
                "This host has no screen-saver password of the saver's own: the screen locker "
                "checks the user's password.\n");

@@ -110,6 +110,10 @@ class X11Host final : public app::Host {
   bool quit_ = false;
 };
 
+// Says on standard error that the screen locker, not the saver, keeps the
+// password here: what the password change does on this host.
+void SayNoPasswordOfItsOwn();
+
 // The horizontal resolution for a screen of that many pixels and
 // millimetres: 96 where the server reports no size.
 int PixelsPerInch(int pixels, int millimetres);

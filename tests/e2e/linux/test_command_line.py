@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The command line table as the host's screen-saver service uses it."""
 
+import re
+import time
+
 from harness import Saver, XServer, check, find_windows, host, main, run, wait_until
 
 
@@ -41,9 +44,37 @@ def change_password_ends_at_once():
               "/a says this host has no password of the saver's own: %r" % saver.stderr().strip())
 
 
+def without_a_display():
+    env = {"DISPLAY": ""}
+    with Saver(["/a", "1234"], env=env) as saver:
+        check(saver.wait_exit(15) == 0 and "no screen-saver password" in saver.stderr(),
+              "without a display /a still ends with status 0 and its message")
+    for args in (["/s"], ["/c"]):
+        with Saver(args, env=env) as saver:
+            check(saver.wait_exit(15) == 1 and "Cannot open the X display" in saver.stderr(),
+                  "without a display %s ends with status 1 and says why" % args[0])
+
+
+def diagnostics_switch():
+    pattern = re.compile(r"^ticks/s=\d+ frames/s=\d+$", re.M)
+    with Saver(["/s"], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
+        line = wait_until(lambda: pattern.search(saver.stderr()), 15, "a diagnostics line")
+        check(True, "SAVER_DIAGNOSTICS=1 reports %r once a second" % line.group(0))
+        run(["xdotool", "key", "q"])
+        saver.wait_exit(15)
+    with Saver(["/s"]) as saver:
+        wait_until(lambda: find_windows("Form1"), 20, "the saver's window")
+        time.sleep(1.5)
+        run(["xdotool", "key", "q"])
+        saver.wait_exit(15)
+        check(saver.stderr() == "", "without the switch the saver writes nothing")
+
+
 def test():
+    without_a_display()
     with XServer():
         change_password_ends_at_once()
+        diagnostics_switch()
         each_command_line_starts_its_mode()
 
 
