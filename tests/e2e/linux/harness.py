@@ -132,6 +132,8 @@ class XServer:
 
     def __enter__(self):
         os.makedirs(ARTIFACTS, exist_ok=True)
+        if screen_size():
+            raise Failure("display %s is already in use" % DISPLAY)
         number = DISPLAY.lstrip(":")
         self.log = open(os.path.join(ARTIFACTS, "xserver%s.log" % number), "w")
         if self.xorg_config:

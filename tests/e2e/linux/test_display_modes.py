@@ -11,7 +11,7 @@ import signal
 import sys
 import time
 
-from harness import (ARTIFACTS, DISPLAY, SKIP, HostWindow, Saver, XServer, check, find_windows,
+from harness import (ARTIFACTS, DISPLAY, SKIP, Failure, HostWindow, Saver, XServer, check, find_windows,
                      main, run, screen_size, stats, wait_until)
 
 DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
@@ -88,9 +88,18 @@ def test():
     config = os.path.join(ARTIFACTS, "dummy%s.conf" % DISPLAY.lstrip(":"))
     with open(config, "w") as f:
         f.write(CONFIG)
-    with XServer(xorg_config=config):
+    server = XServer(xorg_config=config)
+    try:
+        server.__enter__()
+    except Failure as failure:
+        # Xorg may refuse to run for this user (Xwrapper.config).
+        print("skipped: %s; see %s" % (failure, ARTIFACTS))
+        sys.exit(SKIP)
+    try:
         ends_restore_the_first_mode()
         xscreensaver_window_keeps_the_mode()
+    finally:
+        server.__exit__(None, None, None)
 
 
 if __name__ == "__main__":
