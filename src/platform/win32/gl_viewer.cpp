@@ -7,26 +7,6 @@
 #include "platform/win32/pixel_format.h"
 
 namespace win32 {
-namespace {
-
-constexpr const char* kViewerClass = "TGLSceneViewer";
-
-void registerClass(HINSTANCE instance, WNDPROC proc) {
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  if (GetClassInfoExA(instance, kViewerClass, &wc)) return;
-  wc.cbSize = sizeof wc;
-  // CS_OWNDC: the pixel format belongs to the window's one device context.
-  // No background brush: every paint draws a whole frame.
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kViewerClass;
-  RegisterClassExA(&wc);
-}
-
-}  // namespace
 
 std::string LastErrorText() {
   const DWORD code = GetLastError();
@@ -42,17 +22,21 @@ std::string LastErrorText() {
 
 GlViewer::~GlViewer() { destroy(); }
 
-void GlViewer::create(HINSTANCE instance, HWND parent) {
-  registerClass(instance, windowProc);
-  RECT rc = {};
-  GetClientRect(parent, &rc);
-  window_ = CreateWindowExA(0, kViewerClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                            rc.right - rc.left, rc.bottom - rc.top, parent, nullptr, instance, this);
-  if (!window_) throw std::runtime_error(LastErrorText());
+void GlViewer::attach(HWND window, const render::GlApi* gl) {
+  window_ = window;
   dc_ = GetDC(window_);
+  if (!gl) return;
+  createContext_ = reinterpret_cast<CreateContextFn>(gl->systemSymbol("wglCreateContext"));
+  makeCurrent_ = reinterpret_cast<MakeCurrentFn>(gl->systemSymbol("wglMakeCurrent"));
+  deleteContext_ = reinterpret_cast<DeleteContextFn>(gl->systemSymbol("wglDeleteContext"));
+  if (!createContext_ || !makeCurrent_ || !deleteContext_) return;
   choosePixelFormat();
-  context_ = wglCreateContext(dc_);
-  if (!context_ || !wglMakeCurrent(dc_, context_)) throw std::runtime_error(LastErrorText());
+  context_ = createContext_(dc_);
+  if (!context_ || !makeCurrent_(dc_, context_)) throw std::runtime_error(LastErrorText());
+}
+
+void GlViewer::makeCurrent() {
+  if (context_) makeCurrent_(dc_, context_);
 }
 
 void GlViewer::choosePixelFormat() {
@@ -95,17 +79,13 @@ void GlViewer::choosePixelFormat() {
 
 void GlViewer::destroy() {
   if (context_) {
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(context_);
+    makeCurrent_(nullptr, nullptr);
+    deleteContext_(context_);
     context_ = nullptr;
   }
-  if (window_) {
-    if (dc_) ReleaseDC(window_, dc_);
-    dc_ = nullptr;
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-    window_ = nullptr;
-  }
+  if (window_ && dc_) ReleaseDC(window_, dc_);
+  dc_ = nullptr;
+  window_ = nullptr;
 }
 
 void GlViewer::requestRepaint() {
@@ -129,34 +109,28 @@ void GlViewer::paint() {
   painting_ = true;
   RECT rc;
   GetClientRect(window_, &rc);
-  wglMakeCurrent(dc_, context_);
+  makeCurrent_(dc_, context_);
   onPaint(rc.right > 1 ? rc.right : 1, rc.bottom > 1 ? rc.bottom : 1);
   SwapBuffers(dc_);
   painting_ = false;
   if (onFrameShown) onFrameShown();
 }
 
-LRESULT CALLBACK GlViewer::windowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  if (message == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    static_cast<GlViewer*>(cs->lpCreateParams)->window_ = hwnd;
-  }
-  auto* self = reinterpret_cast<GlViewer*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  return self ? self->handle(message, wp, lp) : DefWindowProcA(hwnd, message, wp, lp);
-}
-
-LRESULT GlViewer::handle(UINT message, WPARAM wp, LPARAM lp) {
+bool GlViewer::handleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
+  result = 0;
+  if (!window_) return false;
   switch (message) {
     case WM_ERASEBKGND:
-      return 1;
+      // Every paint draws a whole frame.
+      result = 1;
+      return true;
     case WM_PAINT:
       paint();
-      return 0;
+      return true;
     case WM_LBUTTONDOWN:
       leftDown_ = true;
       SetCapture(window_);
-      return 0;
+      return true;
     case WM_LBUTTONUP: {
       // A click is a press and a release over the viewer, as a button's is.
       const bool wasDown = leftDown_;
@@ -166,22 +140,13 @@ LRESULT GlViewer::handle(UINT message, WPARAM wp, LPARAM lp) {
       GetClientRect(window_, &rc);
       const POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
       if (wasDown && PtInRect(&rc, p) && onClick) onClick();
-      return 0;
+      return true;
     }
     case WM_CAPTURECHANGED:
       leftDown_ = false;
-      return 0;
-    case WM_SETCURSOR:
-      if (noPointer_ && LOWORD(lp) == HTCLIENT) {
-        SetCursor(nullptr);
-        return TRUE;
-      }
-      break;
-    case WM_CHAR:
-      if (onCharacter && onCharacter(wchar_t(wp))) return 0;
-      break;
+      return true;
   }
-  return DefWindowProcA(window_, message, wp, lp);
+  return false;
 }
 
 }  // namespace win32

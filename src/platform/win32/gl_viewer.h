@@ -1,12 +1,16 @@
 #pragma once
-// The viewer: a child window filling the main window, with a WGL drawing
-// context.  Repaint requests merge into one WM_PAINT; each paint draws one
-// whole frame through the callback and swaps the buffers.
+// The viewer: the main window's client area with a WGL drawing context.
+// It draws into the main window itself rather than a child window of its
+// own, because a child window's OpenGL picture is drawn off screen under
+// Wine and never shows.  Repaint requests merge into one WM_PAINT; each
+// paint draws one whole frame through the callback and swaps the buffers.
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
+
+#include "render/gl_api.h"
 
 namespace win32 {
 
@@ -17,20 +21,26 @@ class GlViewer {
   GlViewer(const GlViewer&) = delete;
   GlViewer& operator=(const GlViewer&) = delete;
 
-  // Makes the window inside parent (filling its client area), chooses the
-  // pixel format and makes the context current.  Throws std::runtime_error
-  // with the system's message when the format or the context cannot be made.
-  void create(HINSTANCE instance, HWND parent);
-  // Releases the context and destroys the window.
+  // Takes over the client area of window (whose class has CS_OWNDC),
+  // chooses the pixel format and makes the context current, with the wgl
+  // routines of the loaded OpenGL library; without one (gl null) there is no
+  // context and nothing is painted.  Throws std::runtime_error with the
+  // system's message when the format or the context cannot be made.
+  void attach(HWND window, const render::GlApi* gl);
+  bool hasContext() const { return context_ != nullptr; }
+  // Makes the context current again (before releasing what lives in it).
+  void makeCurrent();
+  // Releases the context and the device context (the window stays).
   void destroy();
+  // The window's messages that concern the viewer; true when handled, with
+  // the result in result.
+  bool handleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result);
 
   HWND handle() const { return window_; }
   // Asks for one frame; requests merge while one is pending.
   void requestRepaint();
   // Horizontal pixels per inch of the window's device.
   int pixelsPerInchX() const;
-  // Preview mode: no mouse-pointer shape over the viewer.
-  void hidePointerShape() { noPointer_ = true; }
   // The chosen format's bits, for diagnostics and tests.
   int colorBits() const { return colorBits_; }
   int depthBits() const { return depthBits_; }
@@ -38,14 +48,18 @@ class GlViewer {
   // Called with the context current; the viewer swaps afterwards.
   std::function<void(int width, int height)> onPaint;
   std::function<void()> onClick;              // left click on the viewer
-  std::function<bool(wchar_t)> onCharacter;   // true when taken
   std::function<void()> onFrameShown;         // after each swap
 
  private:
-  static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
-  LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
   void paint();
   void choosePixelFormat();
+
+  using CreateContextFn = HGLRC(WINAPI*)(HDC);
+  using MakeCurrentFn = BOOL(WINAPI*)(HDC, HGLRC);
+  using DeleteContextFn = BOOL(WINAPI*)(HGLRC);
+  CreateContextFn createContext_ = nullptr;
+  MakeCurrentFn makeCurrent_ = nullptr;
+  DeleteContextFn deleteContext_ = nullptr;
 
   HWND window_ = nullptr;
   HDC dc_ = nullptr;
@@ -54,7 +68,6 @@ class GlViewer {
   int depthBits_ = 0;
   bool painting_ = false;
   bool leftDown_ = false;
-  bool noPointer_ = false;
 };
 
 // Text of the calling thread's last system error (FormatMessage).

@@ -44,6 +44,8 @@ ScreenMode fromApp(const app::DisplayMode& m) { return {m.width, m.height, m.dep
 Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
+  // CS_OWNDC: the pixel format belongs to the window's one device context.
+  wc.style = CS_OWNDC;
   wc.lpfnWndProc = formProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SAVER));
@@ -69,20 +71,35 @@ Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
   tickWindow_ = CreateWindowExA(0, kTickClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
   if (!tickWindow_) throw std::runtime_error(LastErrorText());
 
-  viewer_.create(instance, form_);
-  viewer_.onPaint = [this](int w, int h) {
-    if (events.paint) events.paint(w, h);
-  };
+  const bool haveGl = gl_.loadSystemLibrary();
+  viewer_.attach(form_, haveGl ? &gl_ : nullptr);
+  if (viewer_.hasContext()) {
+    renderer_ = std::make_unique<render::Renderer>(gl_);
+    renderer_->initContext(viewer_.colorBits());
+  }
+  viewer_.onPaint = [this](int w, int h) { paint(w, h); };
   viewer_.onFrameShown = [] { Diagnostics::Instance().countFrame(); };
   viewer_.onClick = [this] {
     if (events.click) events.click();
   };
-  viewer_.onCharacter = [this](wchar_t c) { return takeCharacter(c); };
 }
 
 Win32Host::~Win32Host() { destroyWindows(); }
 
+void Win32Host::paint(int width, int height) {
+  if (renderer_ && window_) renderer_->drawFrame(window_->scene(), width, height, viewer_.pixelsPerInchX());
+}
+
+void Win32Host::releaseDrawing() {
+  if (!renderer_) return;
+  viewer_.makeCurrent();
+  renderer_->release();
+  renderer_.reset();
+}
+
 void Win32Host::destroyWindows() {
+  window_ = nullptr;
+  releaseDrawing();
   if (highResolutionTimer_) {
     timeEndPeriod(1);
     highResolutionTimer_ = false;
@@ -205,7 +222,6 @@ void Win32Host::becomePreviewChild(app::WindowHandle preview) {
   SetWindowPos(form_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   previewParent_ = host;
-  viewer_.hidePointerShape();
   // The host may take its window away without telling us (its children
   // normally go with it): look now and then.
   SetTimer(form_, kPreviewWatch, kPreviewWatchMs, nullptr);
@@ -236,6 +252,7 @@ void Win32Host::runMessageLoop() {
 }
 
 void Win32Host::windowCreated(app::MainWindow& window) {
+  window_ = &window;
   events.activated = [&window] { window.FormActivate(); };
   events.click = [&window] { window.GLSceneViewer1Click(); };
   events.characterKey = [&window] { window.characterKey(); };
@@ -256,27 +273,18 @@ LRESULT CALLBACK Win32Host::formProc(HWND hwnd, UINT message, WPARAM wp, LPARAM 
 }
 
 LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  // The form's keys first (character keys when hooked), then the viewer's.
+  if (message == WM_CHAR && takeCharacter(wchar_t(wp))) return 0;
+  if (message == WM_SETCURSOR && previewParent_ && LOWORD(lp) == HTCLIENT) {
+    SetCursor(nullptr);
+    return TRUE;
+  }
+  if (viewer_.handleMessage(message, wp, lp, result)) return result;
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-      if (viewer_.handle()) MoveWindow(viewer_.handle(), 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
-      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && events.activated) events.activated();
       return 0;
-    case WM_SETFOCUS:
-      // Keys go to the form first; the viewer takes no focus of its own.
-      return 0;
-    case WM_CHAR:
-      if (takeCharacter(wchar_t(wp))) return 0;
-      break;
-    case WM_SETCURSOR:
-      if (previewParent_ && LOWORD(lp) == HTCLIENT) {
-        SetCursor(nullptr);
-        return TRUE;
-      }
-      break;
     case WM_TIMER:
       if (wp == kPreviewWatch && !IsWindow(previewParent_)) {
         KillTimer(form_, kPreviewWatch);
@@ -291,6 +299,7 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       // follows the host window's destruction.
       KillTimer(form_, kPreviewWatch);
       form_ = nullptr;
+      releaseDrawing();
       viewer_.destroy();
       requestQuit();
       return 0;

@@ -6,9 +6,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "app/host.h"
 #include "platform/win32/gl_viewer.h"
+#include "render/gl_api.h"
+#include "render/renderer.h"
 
 namespace win32 {
 
@@ -18,14 +21,15 @@ struct ShellEvents {
   std::function<void()> click;             // GLSceneViewer1Click
   std::function<void()> characterKey;      // a hooked key that produced a character
   std::function<void()> tick;              // a tick handed over by the timer
-  std::function<void(int, int)> paint;     // draw one frame, context current
 };
 
 class Win32Host final : public app::Host {
  public:
   // Makes the main window (hidden, 800 x 600 client at the screen centre),
-  // its viewer with the drawing context, and the tick window.  Throws
-  // std::runtime_error when the drawing context cannot be made.
+  // its viewer with the drawing context and the renderer, and the tick
+  // window.  Throws std::runtime_error when the drawing context cannot be
+  // made and render::GlVersionError for an OpenGL older than 1.1.  Without
+  // an OpenGL library the viewer paints nothing and the program goes on.
   explicit Win32Host(HINSTANCE instance);
   ~Win32Host() override;
   Win32Host(const Win32Host&) = delete;
@@ -68,12 +72,18 @@ class Win32Host final : public app::Host {
   static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK tickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT handleForm(UINT message, WPARAM wp, LPARAM lp);
+  void paint(int width, int height);
+  // Releases what the renderer keeps in the context, while it still exists.
+  void releaseDrawing();
   bool takeCharacter(wchar_t c);
 
   HINSTANCE instance_;
   HWND form_ = nullptr;
   HWND tickWindow_ = nullptr;
+  render::GlApi gl_;
   GlViewer viewer_;
+  std::unique_ptr<render::Renderer> renderer_;
+  app::MainWindow* window_ = nullptr;
   HWND previewParent_ = nullptr;
   bool maximized_ = false;
   bool keysHooked_ = false;

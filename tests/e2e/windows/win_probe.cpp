@@ -3,6 +3,7 @@
 //   win_probe windows            visible top-level windows, one a line
 //   win_probe children <hwnd>    every descendant, in z (tab) order
 //   win_probe mode               the current display mode, WxHxBITS
+//   win_probe modes              every listed mode and whether a test switch passes
 //   win_probe close <hwnd>       posts WM_CLOSE
 //   win_probe idle               keeps the session up until killed
 #include <windows.h>
@@ -79,6 +80,18 @@ int main(int argc, char** argv) {
     dm.dmSize = sizeof dm;
     if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &dm)) return 1;
     std::printf("%lux%lux%lu\n", dm.dmPelsWidth, dm.dmPelsHeight, dm.dmBitsPerPel);
+    return 0;
+  }
+  if (argc >= 2 && !std::strcmp(argv[1], "modes")) {
+    DEVMODEA dm = {};
+    dm.dmSize = sizeof dm;
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &dm); ++i) {
+      dm.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+      const LONG test = ChangeDisplaySettingsA(&dm, CDS_TEST | CDS_FULLSCREEN);
+      std::printf("%lux%lux%lu test=%ld\n", dm.dmPelsWidth, dm.dmPelsHeight, dm.dmBitsPerPel, test);
+      dm = {};
+      dm.dmSize = sizeof dm;
+    }
     return 0;
   }
   if (argc >= 3 && !std::strcmp(argv[1], "close")) {
