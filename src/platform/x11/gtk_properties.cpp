@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +33,29 @@ constexpr const char* kStyle = R"css(
 }
 #properties frame > label { padding: 0 2px; }
 )css";
+
+}  // namespace
+
+extern const std::uint8_t kProgramIcon[];
+extern const std::size_t kProgramIconSize;
+
+namespace {
+
+// The program's 32 x 32 icon; nullptr where it was not built in.
+GdkPixbuf* programIcon() {
+  if (kProgramIconSize == 0) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* icon = nullptr;
+  if (gdk_pixbuf_loader_write(loader, kProgramIcon, kProgramIconSize, nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    icon = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (icon) g_object_ref(icon);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return icon;
+}
 
 class GtkPropertiesView final : public dialog::DialogHost {
  public:
@@ -151,6 +176,10 @@ void GtkPropertiesView::build() {
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+  if (GdkPixbuf* icon = programIcon()) {
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
 
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kStyle, -1, nullptr);

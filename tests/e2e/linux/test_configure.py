@@ -44,6 +44,8 @@ def fresh_settings_are_stored_and_a_click_keeps_the_others():
     with Saver(["/c"]) as saver:
         dialog = wait_until(dialog_window, 20, "the Properties window")
         check(geometry(dialog) == (0, 0, 199, 352), "the dialog is 199 x 352 at 0, 0")
+        icon = run(["xprop", "-id", dialog, "_NET_WM_ICON"]).stdout
+        check("Icon (32 x 32)" in icon, "the dialog carries the program's 32 x 32 icon")
         want = {"Resolutions": 3, "Clock": 1, "Rot": 0, "Star": 0}
         wait_until(lambda: stored(saver) == want, 10, "the defaults in the settings file")
         check(True, "with no settings file the file then holds 3, 1, 0, 0")
