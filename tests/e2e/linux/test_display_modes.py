@@ -12,7 +12,7 @@ import sys
 import time
 
 from harness import (ARTIFACTS, DISPLAY, SKIP, Failure, HostWindow, Saver, XServer, check, find_windows,
-                     main, run, screen_size, stats, wait_until)
+                     main, run, screen_size, screenshot, stats, wait_until)
 
 DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
 CONFIG = """\
@@ -64,6 +64,8 @@ def ends_restore_the_first_mode():
             wait_until(lambda: (stats(window) or (0, 0, ""))[2] == SWITCHED, 10,
                        "the window to cover the new screen")
             check(True, "run mode switches to %s and covers it" % SWITCHED)
+            if name == "a key":
+                screenshot(window, "run_mode_800x600")
             stop(saver)
             saver.wait_exit(15)
             wait_until(lambda: screen_size() == FIRST, 15, FIRST + " after " + name)
