@@ -63,7 +63,8 @@ def ends_restore_the_first_mode():
             window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window")[0]
             wait_until(lambda: (stats(window) or (0, 0, ""))[2] == SWITCHED, 10,
                        "the window to cover the new screen")
-            check(True, "run mode switches to %s and covers it" % SWITCHED)
+            wait_until(lambda: stats(window)[0] > 0.01, 10, "the scene at " + SWITCHED)
+            check(True, "run mode switches to %s and shows the scene over it" % SWITCHED)
             if name == "a key":
                 screenshot(window, "run_mode_800x600")
             stop(saver)
