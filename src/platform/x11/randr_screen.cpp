@@ -147,6 +147,9 @@ bool RandrScreen::apply(int width, int height, int mmWidth, int mmHeight, RRMode
   XGrabServer(dpy_);
   int curW = 0, curH = 0, curMmW = 0, curMmH = 0;
   screenSize(curW, curH, curMmW, curMmH);
+  // The server takes no screen without a size in millimetres: 96 per inch.
+  if (mmWidth <= 0) mmWidth = int(width * 25.4 / 96 + 0.5);
+  if (mmHeight <= 0) mmHeight = int(height * 25.4 / 96 + 0.5);
   // The CRTC must fit the screen at every step: grow the screen first,
   // shrink it last.
   const int bigW = std::max(curW, width), bigH = std::max(curH, height);
@@ -157,8 +160,7 @@ bool RandrScreen::apply(int width, int height, int mmWidth, int mmHeight, RRMode
     status = XRRSetCrtcConfig(dpy_, res.get(), crtc_, CurrentTime, x, y, mode, rotation,
                               const_cast<RROutput*>(outputs.data()), int(outputs.size()));
   }
-  if (status == RRSetConfigSuccess && (width != bigW || height != bigH || mmWidth > 0))
-    XRRSetScreenSize(dpy_, root_, width, height, mmWidth, mmHeight);
+  if (status == RRSetConfigSuccess) XRRSetScreenSize(dpy_, root_, width, height, mmWidth, mmHeight);
   XUngrabServer(dpy_);
   const bool errors = trap.failed();
   return status == RRSetConfigSuccess && !errors;
