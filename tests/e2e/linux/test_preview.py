@@ -4,7 +4,7 @@ left click or by the host window going away; a bad id is refused."""
 
 import time
 
-from harness import (HostWindow, Saver, XServer, check, child_of, main, run, screenshot, stats,
+from harness import (HostWindow, Saver, host, XServer, check, child_of, main, run, screenshot, stats,
                      wait_until)
 
 W, H = 240, 180
@@ -23,6 +23,9 @@ def shows_a_still_scene_and_ends_on_a_click():
         time.sleep(1.5)
         check(stats(host_window.id)[1] == first, "the picture stays still (no timer)")
         check(saver.running(), "it keeps running")
+        run(["xdotool", "mousemove", "--window", child, W // 2, H // 2])
+        wait_until(lambda: (host("cursor") or "").startswith("hidden"), 10, "no pointer shape")
+        check(True, "the pointer shows no shape over the preview")
 
         run(["xdotool", "mousemove", "--window", child, W // 2, H // 2, "click", "1"])
         check(saver.wait_exit(15) == 0, "a left click ends the preview")
