@@ -12,6 +12,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libxrandr-dev libgtk-3-dev
   wine wine64 xvfb xdotool x11-utils
+  xserver-xorg-core xserver-xorg-video-dummy
 )
 
 missing=()
