@@ -289,6 +289,11 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       if (wp == kPreviewWatch && !IsWindow(previewParent_)) {
         KillTimer(form_, kPreviewWatch);
         requestQuit();
+      } else if (wp == kPreviewWatch && !previewRepainted_) {
+        // The same still picture once more: Wine loses the first frame of a
+        // window just moved into another process's window.
+        previewRepainted_ = true;
+        viewer_.requestRepaint();
       }
       return 0;
     case WM_CLOSE:

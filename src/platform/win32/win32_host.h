@@ -85,6 +85,7 @@ class Win32Host final : public app::Host {
   std::unique_ptr<render::Renderer> renderer_;
   app::MainWindow* window_ = nullptr;
   HWND previewParent_ = nullptr;
+  bool previewRepainted_ = false;
   bool maximized_ = false;
   bool keysHooked_ = false;
   bool quitRequested_ = false;

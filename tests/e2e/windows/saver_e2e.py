@@ -12,8 +12,8 @@ import shutil
 import sys
 import time
 
-from wine_session import (Failure, WineSession, check, image_stats, pixels_differing, run_scenarios,
-                          wait_for)
+from wine_session import (Failure, WineSession, check, grab_x_window, image_stats, pixels_differing,
+                          run_scenarios, wait_for, x_windows)
 
 SETTINGS_KEY = r'HKCU\Software\Quenvold\ScreenSaver1'
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
@@ -93,9 +93,198 @@ def configure_bad_clock():
         s.reg('delete', SETTINGS_KEY, '/f')
 
 
+# --- run mode -----------------------------------------------------------------------
+
+WS_CAPTION, WS_MAXIMIZE, WS_EX_TOPMOST = 0x00C00000, 0x01000000, 0x00000008
+
+
+def full_screen_saver(s, *args):
+    """Starts the saver and waits for its window to cover the screen and show the scene."""
+    p = s.start_saver(*args)
+    form = s.wait_window('the saver window', cls='TForm1')
+    check((form.left, form.top, form.width, form.height) == (0, 0, 1024, 768), 'window at %r' % form)
+    check(form.exstyle & WS_EX_TOPMOST, 'window not topmost')
+    check(not form.style & WS_CAPTION, 'window has a border')
+    check(form.style & WS_MAXIMIZE, 'window not maximized')
+    wait_for('the scene on the screen', lambda: image_stats(s.screenshot('probe.png'))[0] > 0.02)
+    return p, form
+
+
+def animates(s, name):
+    a = s.screenshot(name + '-1.png')
+    time.sleep(1.0)
+    b = s.screenshot(name + '-2.png')
+    return pixels_differing(a, b)
+
+
+def run_mode():
+    with session() as s:
+        mode_before = s.display_mode()
+        p, form = full_screen_saver(s, '/s')
+        mean, colours = image_stats(s.screenshot('run-scene.png'))
+        check(mean > 0.02 and colours > 50, 'screen looks empty: mean %.3f, %d colours' % (mean, colours))
+        changed = animates(s, 'run')
+        check(changed > 1000, 'only %d pixels changed in a second' % changed)
+        # Shift, Ctrl, the arrows and mouse movement do not end it.
+        for key in ('shift', 'ctrl', 'Left', 'Down'):
+            s.xdotool('key', key)
+        for x, y in ((100, 100), (500, 400), (900, 700)):
+            s.xdotool('mousemove', x, y)
+        check(s.stays_running(p, 2.0), 'the saver ended without a character key')
+        s.xdotool('key', 'a')
+        s.wait_exit(p, 'the saver to end on a character key')
+        check(s.display_mode() == mode_before, 'display mode %s after, %s before' % (s.display_mode(), mode_before))
+
+        # A left click ends it too.
+        p, form = full_screen_saver(s, '/s')
+        s.click_at(512, 384)
+        s.wait_exit(p, 'the saver to end on a click')
+        check(s.display_mode() == mode_before, 'display mode %s after a click' % s.display_mode())
+
+
+def run_keys():
+    # Every key that produces a character ends the saver.
+    with session() as s:
+        for key in ('Escape', 'Return', 'space', '7', 'Z'):
+            p, form = full_screen_saver(s, '/s')
+            s.xdotool('key', key)
+            s.wait_exit(p, 'the saver to end on %s' % key)
+
+
+def password():
+    with session() as s:
+        system = s.system_directory()
+        cpl = os.path.join(system, 'password.cpl')
+        verdict = os.path.join(system, 'password_verdict.txt')
+        calls = os.path.join(system, 'password_calls.txt')
+
+        def call_log():
+            return open(calls).read().splitlines() if os.path.exists(calls) else []
+
+        try:
+            shutil.copy(os.environ['PASSWORD_CPL'], cpl)
+            for f in (calls,):
+                if os.path.exists(f):
+                    os.remove(f)
+            with open(verdict, 'w') as f:
+                f.write('refuse')
+            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_DWORD', '/d', '1', '/f')
+            p, form = full_screen_saver(s, '/s')
+            s.xdotool('key', 'a')
+            wait_for('the password check', lambda: len(call_log()) == 1)
+            check(call_log()[0] == 'window=1 verdict=refuse', 'check called as %r' % call_log())
+            check(s.stays_running(p, 2.0), 'the saver ended although the check refused')
+            changed = animates(s, 'password-refused')
+            check(changed > 1000, 'the animation stopped after a refused check (%d pixels)' % changed)
+
+            with open(verdict, 'w') as f:
+                f.write('accept')
+            s.click_at(512, 384)
+            s.wait_exit(p, 'the saver to end once the check accepts')
+            check(call_log() == ['window=1 verdict=refuse', 'window=1 verdict=accept'], 'calls %r' % call_log())
+        finally:
+            s.reg('delete', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/f')
+            for f in (cpl, verdict, calls):
+                if os.path.exists(f):
+                    os.remove(f)
+
+
+# --- preview mode -----------------------------------------------------------------------
+
+
+def windows_path(path):
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+def start_preview(s, *extra):
+    host = s.start(os.environ['PREVIEW_HOST'], windows_path(s.saver), *extra)
+    line = wait_for('the preview host', lambda: [l for l in s.output(host).splitlines()
+                                                 if l.startswith(('host=', 'start-failed='))])
+    check(line[0].startswith('host='), 'preview host: %s' % line[0])
+    return host, int(line[0][len('host='):])
+
+
+def preview_child(s, host_hwnd):
+    return wait_for('the saver inside the host window',
+                    lambda: [c for c in s.children(host_hwnd) if c.cls == 'TForm1' and c.visible])[0]
+
+
+def host_reports(s, host, what, timeout=30):
+    return wait_for(what, lambda: [l for l in s.output(host).splitlines() if l.startswith('saver-')],
+                    timeout=timeout)[0]
+
+
+def preview():
+    with session() as s:
+        mode_before = s.display_mode()
+        host, hwnd = start_preview(s)
+        host_window = [w for w in s.windows() if w.hwnd == hwnd][0]
+        child = preview_child(s, hwnd)
+        check((child.left, child.top, child.width, child.height) == (0, 0, host_window.width, host_window.height),
+              'preview at %r in a host of %dx%d' % (child, host_window.width, host_window.height))
+        # Wine draws the OpenGL picture of a window inside another process's
+        # window off screen, into an X window of its own that it never copies
+        # onto the host's: the picture is taken from that X window.
+        surface = wait_for('the preview\'s drawing surface', lambda: [
+            w for w, width, height, parent in x_windows(s.display)
+            if (width, height) == (child.width, child.height) and parent and
+            any(p == parent and (pw, ph) == (1, 1) for p, pw, ph, _ in x_windows(s.display))])[0]
+        shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
+        wait_for('the scene in the preview', lambda: image_stats(
+            grab_x_window(s.display, surface, os.path.join(shots, 'probe.png')))[1] > 50)
+        a = grab_x_window(s.display, surface, os.path.join(shots, 'preview-1.png'))
+        time.sleep(1.5)
+        b = grab_x_window(s.display, surface, os.path.join(shots, 'preview-2.png'))
+        mean, colours = image_stats(a)
+        check(mean > 0.02 and colours > 50, 'preview looks empty: mean %.3f, %d colours' % (mean, colours))
+        check(pixels_differing(a, b) == 0, 'the preview moved: %d pixels changed' % pixels_differing(a, b))
+        check(s.display_mode() == mode_before, 'the preview switched the display mode')
+        s.click_at(*child.centre())
+        check(host_reports(s, host, 'the saver to end on a click') == 'saver-exit=0', s.output(host))
+
+        # The host taking its window away ends the saver as well.
+        host, hwnd = start_preview(s)
+        preview_child(s, hwnd)
+        s.close_window(hwnd)
+        report = host_reports(s, host, 'the saver to end with its host window')
+        check(report == 'saver-exit=0', 'after the host window went: %s' % s.output(host))
+
+        # A handle that is no window: the saver ends by itself, with no message.
+        host, hwnd = start_preview(s, '--bogus-handle')
+        report = host_reports(s, host, 'the saver to end without a host window')
+        check(report == 'saver-exit=0', 'with a bogus handle: %s' % s.output(host))
+        check(not s.message_box_texts(), 'a message box appeared: %r' % s.message_box_texts())
+
+
+# --- the command line ------------------------------------------------------------------------
+
+
+def command_line():
+    with session() as s:
+        # /a with a handle: the host's password change, then the end; no window.
+        p = s.start_saver('/a', '0')
+        seen = []
+        deadline = time.monotonic() + 15
+        while p.poll() is None and time.monotonic() < deadline:
+            seen += [w for w in s.windows() if w.cls in ('TForm1', 'TForm2') or w.cls == '#32770']
+            time.sleep(0.1)
+        check(p.poll() is not None, '/a 0 did not end within 15 s')
+        check(not seen, '/a showed windows: %r' % seen)
+
+        # A bare /p has no handle: run mode.
+        p, form = full_screen_saver(s, '/p')
+        s.xdotool('key', 'q')
+        s.wait_exit(p, 'the saver started with a bare /p to end on a key')
+
+
 SCENARIOS = {
     'configure': configure,
     'configure_bad_clock': configure_bad_clock,
+    'run_mode': run_mode,
+    'run_keys': run_keys,
+    'password': password,
+    'preview': preview,
+    'command_line': command_line,
 }
 
 if __name__ == '__main__':

@@ -110,6 +110,10 @@ class WineSession:
         # can hang.
         self.keeper = self.start(self.probe_exe, 'idle')
         wait_for('the Wine session', lambda: 'ready' in self.output(self.keeper), timeout=90)
+        # No window manager runs on this display: Wine places and sizes the
+        # windows itself instead of asking one (a maximized window would
+        # otherwise keep its X size).
+        self.reg('add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N', '/f')
         self.wine(self.probe_exe, 'windows', timeout=90)
         return self
 
@@ -258,6 +262,30 @@ class WineSession:
             subprocess.run(['/usr/bin/convert', path, '-crop', '%dx%d+%d+%d' % (width, height, left, top),
                             '+repage', path], check=True, timeout=30)
         return path
+
+
+def x_windows(display):
+    """(id, width, height, parent id) of every X window on the display."""
+    out = subprocess.run(['xwininfo', '-root', '-tree', '-display', display], capture_output=True, text=True,
+                         timeout=30).stdout
+    found, parents = [], []
+    for line in out.splitlines():
+        m = re.match(r'^(\s*)(0x[0-9a-f]+) .*?\s(\d+)x(\d+)\+', line)
+        if not m:
+            continue
+        depth = len(m.group(1))
+        while parents and parents[-1][0] >= depth:
+            parents.pop()
+        parent = parents[-1][1] if parents else None
+        found.append((m.group(2), int(m.group(3)), int(m.group(4)), parent))
+        parents.append((depth, m.group(2)))
+    return found
+
+
+def grab_x_window(display, window, path):
+    subprocess.run(['import', '-display', display, '-window', window, path], check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path
 
 
 def image_stats(path):
