@@ -5,7 +5,6 @@
 namespace win32 {
 namespace {
 
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 constexpr const char* kUsePassword = "ScreenSaveUsePassword";
 
 using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
@@ -37,10 +36,10 @@ std::string SystemDirectoryPath(const char* fileName) {
   return path + fileName;
 }
 
-app::PasswordFlag ReadScreenSaveUsePassword() {
+app::PasswordFlag ReadScreenSaveUsePassword(const char* keyPath) {
   app::PasswordFlag flag;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return flag;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return flag;
   DWORD type = 0;
   DWORD value = 0;
   DWORD size = sizeof value;

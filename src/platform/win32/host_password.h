@@ -15,9 +15,11 @@ namespace win32 {
 // The full path of a file in the system directory.
 std::string SystemDirectoryPath(const char* fileName);
 
-// "ScreenSaveUsePassword" under HKEY_CURRENT_USER "Control Panel\Desktop",
-// read without creating the key.
-app::PasswordFlag ReadScreenSaveUsePassword();
+inline constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+
+// "ScreenSaveUsePassword" under HKEY_CURRENT_USER "Control Panel\Desktop"
+// (or another key, for tests), read without creating the key.
+app::PasswordFlag ReadScreenSaveUsePassword(const char* keyPath = kDesktopKey);
 
 // Calls the host's check with the window's handle and returns its verdict;
 // nullopt when the library or the routine is missing.

@@ -162,6 +162,30 @@ def password():
             return open(calls).read().splitlines() if os.path.exists(calls) else []
 
         try:
+            # Demanded, but the host has no check: the saver may close.
+            for f in (cpl, verdict, calls):
+                if os.path.exists(f):
+                    os.remove(f)
+            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_DWORD', '/d', '1', '/f')
+            p, form = full_screen_saver(s, '/s')
+            s.xdotool('key', 'a')
+            s.wait_exit(p, 'the saver to end when the host has no password check')
+
+            # A flag that is no integer is reported, and the saver goes on.
+            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_SZ', '/d', '1', '/f')
+            p, form = full_screen_saver(s, '/s')
+            s.xdotool('key', 'a')
+            texts = wait_for('the error message box', lambda: s.message_box_texts())
+            check("Invalid data type for 'ScreenSaveUsePassword'" in texts, 'message box says %r' % texts)
+            s.screenshot('password-flag-error.png')
+            box = s.find_window(cls='#32770')
+            s.click_at(*[c for c in s.children(box.hwnd) if c.text == 'OK'][0].centre())
+            wait_for('the message box to go', lambda: not s.message_box_texts())
+            check(s.stays_running(p, 1.0), 'the saver ended after the error')
+            s.reg('delete', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/f')
+            s.xdotool('key', 'a')
+            s.wait_exit(p, 'the saver to end once the flag is gone')
+
             shutil.copy(os.environ['PASSWORD_CPL'], cpl)
             for f in (calls,):
                 if os.path.exists(f):

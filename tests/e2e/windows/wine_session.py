@@ -74,8 +74,9 @@ class Window:
 
 
 class WineSession:
-    def __init__(self, display):
+    def __init__(self, display, screen='1024x768x24'):
         self.display = display
+        self.screen_size = screen
         self.prefix = os.environ['SAVER_WINEPREFIX']
         self.saver = os.environ['SAVER_SCR']
         self.probe_exe = os.environ['WIN_PROBE']
@@ -100,7 +101,7 @@ class WineSession:
         if os.path.exists(lock):
             raise Failure('display %s is in use (%s exists)' % (self.display, lock))
         self.xvfb = subprocess.Popen(
-            ['Xvfb', self.display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-noreset'],
+            ['Xvfb', self.display, '-screen', '0', self.screen_size, '-nolisten', 'tcp', '-noreset'],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for('Xvfb on ' + self.display, lambda: self.xvfb.poll() is None and subprocess.run(
             ['xdpyinfo', '-display', self.display], stdout=subprocess.DEVNULL,
