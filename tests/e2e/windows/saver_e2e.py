@@ -213,6 +213,73 @@ def password():
                     os.remove(f)
 
 
+# A display with two modes, 1024 x 768 at start and 800 x 600, on Xorg's
+# dummy driver (Xvfb offers one size only).
+TWO_MODES = """\
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+  Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768" "800x600"
+    Virtual 1024 768
+  EndSubSection
+EndSection
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+"""
+SKIP = 77
+
+
+def display_modes():
+    if not shutil.which('Xorg') or not os.path.exists('/usr/lib/xorg/modules/drivers/dummy_drv.so'):
+        print('skipped: needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)')
+        sys.exit(SKIP)
+    try:
+        s = WineSession(os.environ['E2E_DISPLAY'], xorg_config=TWO_MODES).__enter__()
+    except Failure as e:
+        print('skipped: %s' % e)
+        sys.exit(SKIP)
+    try:
+        check(s.screen_size() == '1024x768', 'the server starts at %s' % s.screen_size())
+        mode_before = s.display_mode()
+        for how in ('a key', 'a click'):
+            # The best mode for 800 x 600 at 16 bits is taken while the saver
+            # runs, and the desktop's own comes back when it ends.
+            p = s.start_saver('/s')
+            wait_for('the switch to 800x600', lambda: s.screen_size() == '800x600')
+            form = s.wait_window('the saver window', cls='TForm1')
+            wait_for('the window to cover 800x600', lambda: (lambda f: f and (f.width, f.height) == (800, 600))(
+                s.find_window(cls='TForm1')))
+            wait_for('the scene on the screen', lambda: image_stats(s.screenshot('modes-run.png'))[0] > 0.02)
+            if how == 'a key':
+                s.xdotool('key', 'a')
+            else:
+                s.click_at(400, 300)
+            s.wait_exit(p, 'the saver to end on %s' % how)
+            wait_for('1024x768 back after %s' % how, lambda: s.screen_size() == '1024x768')
+            check(s.display_mode() == mode_before, 'mode %s after, %s before' % (s.display_mode(), mode_before))
+    finally:
+        s.__exit__(None, None, None)
+
+
 # --- preview mode -----------------------------------------------------------------------
 
 
@@ -309,6 +376,7 @@ SCENARIOS = {
     'password': password,
     'preview': preview,
     'command_line': command_line,
+    'display_modes': display_modes,
 }
 
 if __name__ == '__main__':

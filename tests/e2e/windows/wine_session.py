@@ -74,9 +74,10 @@ class Window:
 
 
 class WineSession:
-    def __init__(self, display, screen='1024x768x24'):
+    def __init__(self, display, screen='1024x768x24', xorg_config=None):
         self.display = display
-        self.screen_size = screen
+        self.xvfb_screen = screen
+        self.xorg_config = xorg_config  # text of an Xorg configuration: Xorg instead of Xvfb
         self.prefix = os.environ['SAVER_WINEPREFIX']
         self.saver = os.environ['SAVER_SCR']
         self.probe_exe = os.environ['WIN_PROBE']
@@ -100,12 +101,22 @@ class WineSession:
         lock = '/tmp/.X%s-lock' % number
         if os.path.exists(lock):
             raise Failure('display %s is in use (%s exists)' % (self.display, lock))
-        self.xvfb = subprocess.Popen(
-            ['Xvfb', self.display, '-screen', '0', self.screen_size, '-nolisten', 'tcp', '-noreset'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for('Xvfb on ' + self.display, lambda: self.xvfb.poll() is None and subprocess.run(
-            ['xdpyinfo', '-display', self.display], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL).returncode == 0, timeout=20)
+        if self.xorg_config:
+            config = os.path.join(self.tmp, 'xorg.conf')
+            with open(config, 'w') as f:
+                f.write(self.xorg_config)
+            server = ['Xorg', self.display, '-config', config, '-noreset', '-nolisten', 'tcp',
+                      '-logfile', os.path.join(self.tmp, 'Xorg.log')]
+        else:
+            server = ['Xvfb', self.display, '-screen', '0', self.xvfb_screen, '-nolisten', 'tcp', '-noreset']
+        self.xvfb = subprocess.Popen(server, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for('the X server on ' + self.display, lambda: self.xvfb.poll() is None and subprocess.run(
+                ['xdpyinfo', '-display', self.display], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0, timeout=20)
+        except Failure:
+            self.__exit__(None, None, None)
+            raise
         # Keep one session up for the whole test: otherwise Wine starts and
         # ends it around every program, and two programs starting it together
         # can hang.
@@ -210,6 +221,12 @@ class WineSession:
 
     def close_window(self, hwnd):
         self.wine(self.probe_exe, 'close', str(hwnd))
+
+    def screen_size(self):
+        out = subprocess.run(['xdpyinfo', '-display', self.display], capture_output=True, text=True,
+                             timeout=30).stdout
+        m = re.search(r'dimensions:\s+(\d+x\d+) pixels', out)
+        return m.group(1) if m else None
 
     def display_mode(self):
         return self.wine(self.probe_exe, 'mode').stdout.strip()
