@@ -12,8 +12,8 @@ import shutil
 import sys
 import time
 
-from wine_session import (Failure, WineSession, check, grab_x_window, image_stats, pixels_differing,
-                          run_scenarios, wait_for, x_windows)
+from wine_session import (Failure, WineSession, check, count_colour, grab_x_window, image_stats,
+                          pixels_differing, run_scenarios, wait_for, x_windows)
 
 SETTINGS_KEY = r'HKCU\Software\Quenvold\ScreenSaver1'
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
@@ -53,6 +53,29 @@ def configure():
         shown = [(c.text, c.checked) for c in s.children(form.hwnd) if c.cls == 'Button' and c.style & 0xF in (2, 4)]
         check(shown == [('1', False), ('2', False), ('3', True), ('4', False), ('5', False), ('On/Off', True),
                         ('Rotate', False), ('Balance', True), ('On/Off', False)], 'controls show %r' % shown)
+
+        # The group boxes in their tab order, the clock box clipped by its group.
+        children = s.children(form.hwnd)
+        groups = [c.text for c in children if c.parent == form.hwnd and c.cls == 'Button']
+        check(groups == ['Speed', 'Clock', 'www', 'Direct', 'StarSphere'], 'tab order %r' % groups)
+        clock_group = [c for c in children if c.text == 'Clock'][0]
+        clock_box = [c for c in children if c.parent == clock_group.hwnd][0]
+        check((clock_box.left, clock_box.width, clock_group.width) == (16, 97, 81),
+              'clock box %r in a group of width %d' % (clock_box, clock_group.width))
+
+        # The link: navy, blue while the mouse is over it.
+        link = [c for c in children if c.text.startswith('http')][0]
+        area = (link.screen[0], link.screen[1], link.width, link.height)
+        s.xdotool('mousemove', 150, 60)
+        navy = wait_for('the link in navy', lambda: count_colour(s.screenshot('link.png', area), (0, 0, 128)))
+        s.xdotool('mousemove', *link.centre())
+        blue = wait_for('the link in blue', lambda: count_colour(s.screenshot('link-hover.png', area), (0, 0, 255)))
+        check(count_colour(s.screenshot('link-hover.png', area), (0, 0, 128)) == 0, 'navy left while hovered')
+        # The same text, plus an underline across it.
+        check(blue >= navy + 40, 'no underline while hovered: %d blue against %d navy pixels' % (blue, navy))
+        s.xdotool('mousemove', 150, 60)
+        wait_for('the link in navy again', lambda: count_colour(s.screenshot('link.png', area), (0, 0, 128)))
+        print('link pixels: %d navy, %d blue and underlined while hovered' % (navy, blue))
 
         # A click on "5" stores all four, only the speed changed.
         s.click_at(*control(s, form, '5').centre())

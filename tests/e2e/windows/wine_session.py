@@ -314,6 +314,14 @@ def image_stats(path):
     return float(mean), int(colours)
 
 
+def count_colour(path, rgb):
+    """How many pixels of the picture have exactly that colour."""
+    r = subprocess.run(['/usr/bin/convert', path, '-fill', 'black', '+opaque', 'rgb(%d,%d,%d)' % rgb,
+                        '-fill', 'white', '-opaque', 'rgb(%d,%d,%d)' % rgb, '-format', '%[fx:mean*w*h]', 'info:'],
+                       capture_output=True, text=True, check=True, timeout=30)
+    return int(round(float(r.stdout)))
+
+
 def pixels_differing(a, b):
     """How many pixels differ between two pictures of the same size."""
     r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True,
