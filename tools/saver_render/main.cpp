@@ -12,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/simulation.h"
+#include "../common/headless_flags.h"
 #include "render/egl_context.h"
 #include "render/renderer.h"
 #include "settings/memory_key_store.h"
@@ -32,13 +33,7 @@ int usage() {
   return 2;
 }
 
-template <class T>
-bool parseNumber(const std::string& text, T& out) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto [end, ec] = std::from_chars(first, last, out);
-  return first != last && ec == std::errc() && end == last;
-}
+using headless::parseNumber;
 
 bool parseSize(const std::string& text, int& w, int& h) {
   const auto x = text.find('x');
@@ -55,8 +50,6 @@ int main(int argc, char** argv) {
   std::string out, clockText = "00:00:00";
   bool clockTextGiven = false;
   settings::MemoryKeyStore store;
-  const char* names[4] = {"--speed", "--clock", "--rot", "--star"};
-  const char* valueNames[4] = {"Resolutions", "Clock", "Rot", "Star"};
 
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
@@ -79,16 +72,8 @@ int main(int argc, char** argv) {
       clockTextGiven = true;
     } else if (flag == "--out") {
       out = value;
-    } else {
-      bool known = false;
-      for (int k = 0; k < 4 && !known; ++k) {
-        if (flag != names[k]) continue;
-        std::int32_t v = 0;
-        if (!parseNumber(value, v)) return usage();
-        store.setInt(settings::kSettingsKey, valueNames[k], v);
-        known = true;
-      }
-      if (!known) return usage();
+    } else if (headless::storeSettingFlag(flag, value, store) != headless::FlagResult::Stored) {
+      return usage();
     }
   }
   if (out.empty()) return usage();
