@@ -3,6 +3,7 @@
 // children, farthest world origin from the camera first; hidden subtrees are
 // skipped; lights and the camera are never drawn.
 
+#include <cstdint>
 #include <vector>
 
 #include "scene/node.h"
@@ -23,17 +24,21 @@ class DrawOrder {
   const std::vector<DrawItem>& compute(const Node& root, const Vec4& eye);
 
  private:
-  // The visible children of one node: their world transforms, and small
-  // sort keys (distance, child slot) so that ordering moves 8 bytes a child
-  // rather than a whole transform.
-  struct Key {
-    float dist2;
-    unsigned slot;
+  // The visible children of one node: their world transforms, and one
+  // 64-bit sort key each, so that ordering moves 8 bytes a child rather than
+  // a whole transform.  The key's high half is the complement of the squared
+  // distance's bits (for a non-negative float they order like the value), its
+  // low half the child's slot: ascending keys are farthest first, equal
+  // distances in child order.
+  struct Child {
+    const Node* node;
+    bool drawn;        // not a light or camera
+    bool hasChildren;  // read here so the node is not touched again
   };
   struct Level {
-    std::vector<const Node*> nodes;
+    std::vector<Child> nodes;
     std::vector<Mat4> worlds;
-    std::vector<Key> keys;
+    std::vector<std::uint64_t> keys;
   };
   void visit(const Node& node, const Mat4& world, int depth, const Vec4& eye);
 
