@@ -5,7 +5,10 @@
 namespace app {
 
 AsyncTimer::AsyncTimer(TickHandOff& handOff, std::uint16_t intervalMs)
-    : handOff_(handOff), interval_(intervalMs), worker_([this] { workerLoop(); }) {}
+    : handOff_(handOff),
+      interval_(intervalMs),
+      event_(handOff.makeTimerEvent()),
+      worker_([this] { workerLoop(); }) {}
 
 AsyncTimer::~AsyncTimer() { stop(); }
 
@@ -16,7 +19,7 @@ void AsyncTimer::setEnabled(bool enabled) {
     enabled_ = enabled;
   }
   cv_.notify_all();
-  if (enabled && interval_ != 0) event_.set();
+  if (enabled && interval_ != 0) event_->set();
 }
 
 void AsyncTimer::workerLoop() {
@@ -28,7 +31,7 @@ void AsyncTimer::workerLoop() {
       if (stopping_) return;
     }
     // A wait ended by the event (enabling, stopping) is no tick.
-    if (event_.waitFor(std::chrono::milliseconds(interval_))) continue;
+    if (event_->waitFor(std::chrono::milliseconds(interval_))) continue;
     {
       std::unique_lock lock(mutex_);
       if (stopping_) return;
@@ -74,7 +77,7 @@ void AsyncTimer::stop() {
     pending_ = false;
   }
   cv_.notify_all();
-  event_.set();
+  event_->set();
   if (worker_.joinable()) worker_.join();
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -46,7 +47,7 @@ class AsyncTimer {
   TickHandOff& handOff_;
   const std::uint16_t interval_;
   std::function<void()> onTimer_;
-  AutoResetEvent event_;
+  std::unique_ptr<TimerEvent> event_;  // made before the worker starts
 
   std::mutex mutex_;
   std::condition_variable cv_;

@@ -1,5 +1,7 @@
 #pragma once
-// An event that releases one wait and then resets itself.
+// The event the timer's worker waits on: it releases one wait and then
+// resets itself.  A host may supply its own (a finer clock than the
+// portable wait's); AutoResetEvent is the portable one.
 
 #include <chrono>
 #include <condition_variable>
@@ -7,18 +9,26 @@
 
 namespace app {
 
-class AutoResetEvent {
+class TimerEvent {
  public:
-  void set() {
+  virtual ~TimerEvent() = default;
+  // Ends the current or the next wait early.
+  virtual void set() = 0;
+  // True when set() ended the wait (the event is then reset again), false
+  // when the time ran out.
+  virtual bool waitFor(std::chrono::milliseconds timeout) = 0;
+};
+
+class AutoResetEvent : public TimerEvent {
+ public:
+  void set() override {
     {
       std::lock_guard lock(mutex_);
       signaled_ = true;
     }
     cv_.notify_one();
   }
-  // True when the event ended the wait (and is reset again), false on time-out.
-  template <class Rep, class Period>
-  bool waitFor(std::chrono::duration<Rep, Period> timeout) {
+  bool waitFor(std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mutex_);
     const bool signaled = cv_.wait_for(lock, timeout, [this] { return signaled_; });
     signaled_ = false;

@@ -8,9 +8,12 @@
 // showMessage() and goes on.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/auto_reset_event.h"
 
 namespace app {
 
@@ -42,6 +45,10 @@ class TickHandOff {
   // time it waits for messages.  Must not block; the timer itself blocks
   // the worker until the tick has run.
   virtual void postTick() = 0;
+  // The event the worker waits Interval milliseconds on.  The portable one
+  // waits on a condition variable, whose time-outs some hosts round up;
+  // a host with a finer timer supplies its own.
+  virtual std::unique_ptr<TimerEvent> makeTimerEvent() { return std::make_unique<AutoResetEvent>(); }
 };
 
 class Host : public TickHandOff {

@@ -11,6 +11,7 @@
 #include "platform/win32/host_password.h"
 #include "platform/win32/properties_view.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/timer_event.h"
 
 namespace win32 {
 namespace {
@@ -118,6 +119,8 @@ void Win32Host::destroyWindows() {
 }
 
 // --- timer hand-off ------------------------------------------------------------
+
+std::unique_ptr<app::TimerEvent> Win32Host::makeTimerEvent() { return HighResolutionTimerEvent::make(); }
 
 void Win32Host::postTick() {
   // A sent (not posted) message: Windows runs it on the user-interface thread

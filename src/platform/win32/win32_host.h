@@ -44,6 +44,7 @@ class Win32Host final : public app::Host {
 
   // app::Host
   void postTick() override;
+  std::unique_ptr<app::TimerEvent> makeTimerEvent() override;
   app::DisplayMode desktopMode() override;
   std::vector<app::DisplayMode> enumerateDisplayModes() override;
   bool testDisplayMode(const app::DisplayMode& mode) override;
