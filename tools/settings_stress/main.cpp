@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "settings/file_key_store.h"
@@ -41,7 +42,16 @@ bool isEither(const Settings& s) { return s == kRecords[0] || s == kRecords[1]; 
 // The file as another program would see it, without taking the lock.
 bool checkRawFile(const std::filesystem::path& file, std::string& fault) {
   std::string text;
-  if (settings::fileops::readWholeFile(file, text) != settings::fileops::ReadResult::Read) {
+  // On Windows a reader that takes no lock can fail to open the file for
+  // the instant another process renames the new version over it; that is a
+  // failed open, not a damaged file, so it is tried again for a while.
+  // Whatever is read must parse.
+  bool read = false;
+  for (int attempt = 0; attempt < 200 && !read; ++attempt) {
+    read = settings::fileops::readWholeFile(file, text) == settings::fileops::ReadResult::Read;
+    if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!read) {
     fault = "cannot read the file";
     return false;
   }
