@@ -61,7 +61,9 @@ TEST_F(PasswordFlagTest, ReadsTheValueByItsType) {
     put(c.type, c.data.data(), DWORD(c.data.size()));
     const app::PasswordFlag flag = win32::ReadScreenSaveUsePassword(path.c_str());
     EXPECT_EQ(flag.type, c.expected) << c.what;
-    if (c.expected == Type::Int32) EXPECT_EQ(flag.value, c.value) << c.what;
+    if (c.expected == Type::Int32) {
+      EXPECT_EQ(flag.value, c.value) << c.what;
+    }
   }
 }
 
