@@ -37,7 +37,7 @@ void DrawOrder::visit(const Node& node, const Mat4& world, int depth, const Vec4
       level.nodes.push_back({child.get(), k != Kind::TGLLightSource && k != Kind::TGLCamera, !child->children().empty()});
       level.worlds.push_back(w);
     }
-    std::sort(level.keys.begin(), level.keys.end());
+    sortKeys(level.keys);
   }
   // Deeper calls may grow levels_, so the level is looked up afresh each time.
   const size_t count = levels_[depth].keys.size();
@@ -50,6 +50,35 @@ void DrawOrder::visit(const Node& node, const Mat4& world, int depth, const Vec4
     items_.push_back({child.node, w, depth + 1});
     if (child.hasChildren) visit(*child.node, w, depth + 1, eye);
   }
+}
+
+void DrawOrder::sortKeys(std::vector<std::uint64_t>& keys) {
+  constexpr std::size_t kRadixFrom = 4096;
+  if (keys.size() < kRadixFrom) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  // Least significant 16 bits first; a pass in which every key has the same
+  // digit changes nothing and is skipped.
+  radixScratch_.resize(keys.size());
+  radixCounts_.resize(1u << 16);
+  std::uint64_t* from = keys.data();
+  std::uint64_t* to = radixScratch_.data();
+  const std::size_t n = keys.size();
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(radixCounts_.begin(), radixCounts_.end(), 0u);
+    for (std::size_t i = 0; i < n; ++i) ++radixCounts_[(from[i] >> shift) & 0xFFFF];
+    if (radixCounts_[(from[0] >> shift) & 0xFFFF] == n) continue;
+    std::uint32_t sum = 0;
+    for (auto& c : radixCounts_) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[radixCounts_[(from[i] >> shift) & 0xFFFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + n, keys.data());
 }
 
 }  // namespace scene

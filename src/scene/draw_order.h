@@ -41,9 +41,14 @@ class DrawOrder {
     std::vector<std::uint64_t> keys;
   };
   void visit(const Node& node, const Mat4& world, int depth, const Vec4& eye);
+  // Ascending order; a radix sort for long lists (the star field), whose
+  // buffers are kept for the next frame.
+  void sortKeys(std::vector<std::uint64_t>& keys);
 
   std::vector<DrawItem> items_;
   std::vector<Level> levels_;
+  std::vector<std::uint64_t> radixScratch_;
+  std::vector<std::uint32_t> radixCounts_;
 };
 
 }  // namespace scene

@@ -2,6 +2,8 @@
 // lights and cameras never drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,4 +89,35 @@ TEST(DrawOrder, WorldTransformIsHandedOut) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[1].world.row(3), (Vec4{1, 0, 3, 1}));
   EXPECT_EQ(items[1].depth, 2);
+}
+
+TEST(DrawOrder, LongChildListsAreOrderedLikeShortOnes) {
+  // Long lists (a star field) take another sorting path; it must give the
+  // same order: farthest first, equal distances in child order.
+  Node root(Kind::TDummyCube);
+  Node& pole = root.AddChildOfKind(Kind::TDummyCube, "pole");
+  std::uint32_t r = 7;
+  auto next = [&r] { return (r = r * 1664525u + 1013904223u) >> 16; };
+  std::vector<const Node*> children;
+  for (int i = 0; i < 6000; ++i) {
+    Node& star = pole.AddChildOfKind(Kind::TSprite);
+    // Few distinct positions, so that many distances tie.
+    star.setPosition(point(float(next() % 7), float(next() % 5) - 2, float(next() % 9)));
+    if (i % 11 == 0) star.setVisible(false);
+    if (star.Visible()) children.push_back(&star);
+  }
+  auto dist2 = [&](const Node* n) {
+    const Vec4 p = n->WorldPosition();
+    const float dx = p.x - kEye.x, dy = p.y - kEye.y, dz = p.z - kEye.z;
+    return dx * dx + dy * dy + dz * dz;
+  };
+  std::vector<const Node*> expected = children;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](const Node* a, const Node* b) { return dist2(a) > dist2(b); });
+
+  DrawOrder order;
+  std::vector<const Node*> got;
+  for (const auto& item : order.compute(root, kEye))
+    if (item.depth == 2) got.push_back(item.node);
+  EXPECT_EQ(got, expected);
 }
