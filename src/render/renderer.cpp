@@ -177,22 +177,10 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
   drawing_ = false;
 }
 
-void Renderer::collectLights(const Node& n) {
-  for (const auto& c : n.children()) {
-    if (c->kind() == Kind::TGLLightSource) {
-      const int slot = c->as<scene::TGLLightSource>().Slot;
-      if (slot >= 0 && slot < 8) lights_[slot] = c.get();
-    }
-    if (!c->children().empty()) collectLights(*c);
-  }
-}
-
 void Renderer::setLights(const scene::Scene& s, const Mat4& view) {
-  std::fill(std::begin(lights_), std::end(lights_), nullptr);
-  collectLights(s.root());
   for (int slot = 0; slot < maxLights_; ++slot) {
     const GLenum id = GL_LIGHT0 + slot;
-    const Node* n = lights_[slot];
+    const Node* n = s.lightSlots[size_t(slot)];
     if (!n || !n->as<scene::TGLLightSource>().Shining) {
       gl_.glDisable(id);
       continue;

@@ -66,7 +66,6 @@ class Renderer {
   struct Shape;
   struct SpriteState;
   void setLights(const scene::Scene& s, const scene::Mat4& view);
-  void collectLights(const scene::Node& n);
   unsigned shapeList(const scene::Node& n);
   void applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha);
   void endMaterial();
@@ -79,7 +78,6 @@ class Renderer {
   TextureCache textures_;
   scene::DrawOrder order_;
   std::vector<Shape> shapes_;
-  const scene::Node* lights_[8] = {};
   int maxLights_ = 8;
   scene::Mat4 view_;
   FrameStats stats_;

@@ -403,7 +403,9 @@ void checkReferences(Scene& s) {
       const auto& font = n->as<THUDText>().BitmapFont;
       if (!font.empty() && font != s.font.Name) at.fail("font \"" + font + "\" does not exist");
     } else if (n->is<TGLLightSource>()) {
-      n->as<TGLLightSource>().Slot = nextSlot < 8 ? nextSlot++ : -1;
+      const int slot = nextSlot < 8 ? nextSlot++ : -1;
+      n->as<TGLLightSource>().Slot = slot;
+      if (slot >= 0) s.lightSlots[size_t(slot)] = n;
     }
   }
 }

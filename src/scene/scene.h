@@ -2,6 +2,7 @@
 // The scene component: the node tree under its root, the material library,
 // the viewer settings and the glyph font, as the description gives them.
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,9 @@ class Scene {
   MaterialLibrary library;   // GLMaterialLibrary1
   ViewerSettings viewer;     // GLSceneViewer1
   BitmapFont font;           // BitmapFont1
+  // The light in each of the drawing context's eight slots (nullptr for a
+  // free slot); slots are given in description order when the scene loads.
+  std::array<const Node*, 8> lightSlots{};
   // Images that materials or the font name but that are not embedded.
   std::vector<std::string> missingImages;
 

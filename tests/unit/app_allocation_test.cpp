@@ -3,28 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "app/simulation.h"
 #include "settings/memory_key_store.h"
 #include "settings/settings.h"
+#include "support/allocation_counter.h"
 
 namespace {
-std::atomic<long long> allocations{0};
+std::atomic<long long>& allocations = allocation_counter::count;
 }
-
-// GCC pairs the free() below with the replaced new by mistake.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(TickAllocation, NoHeapAllocationPerTickOnceRunning) {
   {

@@ -168,6 +168,9 @@ TEST(BuiltInScene, LightsCameraViewerFontAndClock) {
   expectVec(s.at("GLLightSource2").Position(), 2, -2, -2);
   EXPECT_EQ(l1.Slot, 0);
   EXPECT_EQ(l2.Slot, 1);
+  EXPECT_EQ(s.lightSlots[0], s.find("GLLightSource1"));
+  EXPECT_EQ(s.lightSlots[1], s.find("GLLightSource2"));
+  EXPECT_EQ(s.lightSlots[2], nullptr);
   EXPECT_EQ(l1.Diffuse, (Vec4{1, 1, 1, 1}));
   EXPECT_FLOAT_EQ(l2.Diffuse.x, 0.254902f);
   EXPECT_EQ(l1.Ambient, (Vec4{0, 0, 0, 1}));
