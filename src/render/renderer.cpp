@@ -1,6 +1,7 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "render/geometry.h"
@@ -78,14 +79,22 @@ namespace {
 
 void loadMatrix(const GlApi& gl, const Mat4& m) { gl.glLoadMatrixf(&m.m[0][0]); }
 
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 
-// The parts of a node that drawing it reads: its kind, its kind's data and
-// its material.
+// The parts of a node that drawing it reads: first the node itself (its kind,
+// pose and kind's data), a few places later its material, which the node
+// points to.
 inline void prefetchNode(const Node& n) {
 #if defined(__GNUC__)
-  __builtin_prefetch(&n);
-  __builtin_prefetch(&n.data());
+  const char* p = reinterpret_cast<const char*>(&n);
+  for (size_t off = 0; off < sizeof(Node); off += 64) __builtin_prefetch(p + off);
+#else
+  (void)n;
+#endif
+}
+
+inline void prefetchMaterial(const Node& n) {
+#if defined(__GNUC__)
   const char* m = reinterpret_cast<const char*>(&n.material());
   for (size_t off = 0; off < sizeof(scene::Material); off += 64) __builtin_prefetch(m + off);
 #else
@@ -126,6 +135,13 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
 
   const scene::CameraView cv = scene::cameraView(s, width, height, dpi);
   view_ = cv.view;
+  projection_ = cv.projection;
+  width_ = width, height_ = height;
+  const int cols = (width + kCell - 1) / kCell, rows = (height + kCell - 1) / kCell;
+  if (cols != cellCols_ || rows != cellRows_) {
+    cellCols_ = cols, cellRows_ = rows;
+    cells_.assign(size_t(cols) * rows, 0);
+  }
   gl_.glMatrixMode(GL_PROJECTION);
   loadMatrix(gl_, cv.projection);
   gl_.glMatrixMode(GL_MODELVIEW);
@@ -149,7 +165,8 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
     // Nodes lie scattered on the heap: with thousands of star sprites the
     // frame waits on memory unless the nodes a few places ahead are fetched
     // early.
-    if (i + kPrefetchAhead < items.size()) prefetchNode(*items[i + kPrefetchAhead].node);
+    if (i + 2 * kPrefetchAhead < items.size()) prefetchNode(*items[i + 2 * kPrefetchAhead].node);
+    if (i + kPrefetchAhead < items.size()) prefetchMaterial(*items[i + kPrefetchAhead].node);
     const scene::DrawItem& item = items[i];
     const Node& n = *item.node;
     switch (n.kind()) {
@@ -341,42 +358,133 @@ void Renderer::addSprite(const scene::Scene& s, const scene::DrawItem& item) {
   const Node& n = *item.node;
   const auto& sprite = n.as<scene::TSprite>();
   const Resolved r = resolve(s, n);
-  const bool same = !batchPositions_.empty() && batchLib_ == r.lib && batchAlpha_ == sprite.AlphaChannel &&
-                    (batchMaterial_ == r.material || (!r.lib && *batchMaterial_ == *r.material));
-  if (!same) {
-    flushSprites();
-    batchMaterial_ = r.material;
-    batchLib_ = r.lib;
-    batchAlpha_ = sprite.AlphaChannel;
-  }
   const Mat4 mv = item.world * view_;
   SpriteCorner corners[4];
   spriteCorners(mv, sprite, corners);
-  for (const SpriteCorner& c : corners) {
-    const scene::Vec4 e = c.local * mv;
-    batchPositions_.insert(batchPositions_.end(), {e.x, e.y, e.z});
-    batchTexCoords_.insert(batchTexCoords_.end(), {c.s, c.t});
+  float eye[12], tex[8];
+  for (int i = 0; i < 4; ++i) {
+    const scene::Vec4 e = corners[i].local * mv;
+    eye[3 * i] = e.x, eye[3 * i + 1] = e.y, eye[3 * i + 2] = e.z;
+    tex[2 * i] = corners[i].s, tex[2 * i + 1] = corners[i].t;
   }
+  SpriteBatch& b = batches_[spriteBatch(r.material, r.lib, sprite.AlphaChannel, eye)];
+  b.positions.insert(b.positions.end(), eye, eye + 12);
+  b.texCoords.insert(b.texCoords.end(), tex, tex + 8);
   ++stats_.sprites;
 }
 
+size_t Renderer::spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha, const float* eye) {
+  // The same look: the same library item, or for a node's own material the
+  // same settings (the image name first, as it tells most looks apart).
+  auto sameLook = [&](const scene::Material* bm, const scene::LibMaterial* bl, float ba) {
+    return bl == lib && ba == alpha &&
+           (bm == m || (!lib && bm->Texture.Image == m->Texture.Image && *bm == *m));
+  };
+  auto newBatch = [&]() -> size_t {
+    if (runBatches_ == batches_.size()) batches_.emplace_back();
+    SpriteBatch& b = batches_[runBatches_];
+    b.material = m, b.lib = lib, b.alpha = alpha;
+    return runBatches_++;
+  };
+  if (!mergeSprites_) {
+    const SpriteBatch* last = runBatches_ ? &batches_[runBatches_ - 1] : nullptr;
+    return last && sameLook(last->material, last->lib, last->alpha) ? runBatches_ - 1 : newBatch();
+  }
+
+  // The pixels the sprite may touch: its projected corners, widened by a
+  // pixel.
+  const Mat4& p = projection_;
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  int behind = 0;  // corners at or behind the eye
+  for (int i = 0; i < 4; ++i) {
+    const float ex = eye[3 * i], ey = eye[3 * i + 1], ez = eye[3 * i + 2];
+    const float cw = ex * p.m[0][3] + ey * p.m[1][3] + ez * p.m[2][3] + p.m[3][3];
+    if (!(cw > 1e-6f)) {
+      ++behind;
+      continue;
+    }
+    const float cx = ex * p.m[0][0] + ey * p.m[1][0] + ez * p.m[2][0] + p.m[3][0];
+    const float cy = ex * p.m[0][1] + ey * p.m[1][1] + ez * p.m[2][1] + p.m[3][1];
+    const float wx = (cx / cw + 1) * 0.5f * float(width_), wy = (cy / cw + 1) * 0.5f * float(height_);
+    if (i == behind) x0 = x1 = wx, y0 = y1 = wy;
+    x0 = std::min(x0, wx), x1 = std::max(x1, wx), y0 = std::min(y0, wy), y1 = std::max(y1, wy);
+  }
+  // All corners behind: clipped away, it draws nothing.  Some: it may reach
+  // anywhere.
+  bool whole = behind > 0 && behind < 4;
+  int c0 = 0, c1 = -1, r0 = 0, r1 = -1;  // cell range; empty: off the screen
+  if (behind == 0) {
+    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1))) {
+      whole = true;
+    } else if (x1 >= -1 && y1 >= -1 && x0 <= float(width_) && y0 <= float(height_)) {
+      auto cell = [](float v, float limit) { return int(std::clamp(v, 0.0f, limit)) / kCell; };
+      c0 = cell(x0 - 1, float(width_ - 1)), c1 = cell(x1 + 1, float(width_ - 1));
+      r0 = cell(y0 - 1, float(height_ - 1)), r1 = cell(y1 + 1, float(height_ - 1));
+      whole = (c1 - c0 + 1) * (r1 - r0 + 1) > 1024;  // a large sprite: cheaper to order it after all
+    }
+  }
+
+  // The sprite must come after every earlier sprite of the run that it may
+  // share a pixel with.
+  std::uint32_t need = runFloor_;
+  if (whole) {
+    if (runBatches_) need = runFirstId_ + std::uint32_t(runBatches_ - 1);
+  } else {
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) need = std::max(need, cells_[size_t(r) * cellCols_ + c]);
+  }
+  BatchKey* key = nullptr;
+  for (BatchKey& k : keys_)
+    if (sameLook(k.material, k.lib, k.alpha)) {
+      key = &k;
+      break;
+    }
+  size_t j;
+  if (key && runFirstId_ + key->latest >= need) {
+    j = key->latest;
+  } else {
+    j = newBatch();
+    if (key) key->latest = j;
+    else if (keys_.size() < 64) keys_.push_back({m, lib, alpha, j});
+  }
+  const std::uint32_t id = runFirstId_ + std::uint32_t(j);
+  if (whole) {
+    runFloor_ = id;
+  } else {
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cells_[size_t(r) * cellCols_ + c] = id;
+  }
+  return j;
+}
+
 void Renderer::flushSprites() {
-  if (batchPositions_.empty()) return;
-  applyMaterial(*batchMaterial_, batchLib_, batchAlpha_);
+  if (!runBatches_) return;
   // The corners are in eye space already; the normal faces the viewer.
   gl_.glLoadIdentity();
   gl_.glNormal3f(0, 0, 1);
   gl_.glEnableClientState(GL_VERTEX_ARRAY);
   gl_.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  gl_.glVertexPointer(3, GL_FLOAT, 0, batchPositions_.data());
-  gl_.glTexCoordPointer(2, GL_FLOAT, 0, batchTexCoords_.data());
-  gl_.glDrawArrays(GL_QUADS, 0, GLsizei(batchPositions_.size() / 3));
+  for (size_t i = 0; i < runBatches_; ++i) {
+    SpriteBatch& b = batches_[i];
+    applyMaterial(*b.material, b.lib, b.alpha);
+    gl_.glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
+    gl_.glTexCoordPointer(2, GL_FLOAT, 0, b.texCoords.data());
+    gl_.glDrawArrays(GL_QUADS, 0, GLsizei(b.positions.size() / 3));
+    endMaterial();
+    b.positions.clear();
+    b.texCoords.clear();
+    ++stats_.spriteBatches;
+  }
   gl_.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   gl_.glDisableClientState(GL_VERTEX_ARRAY);
-  endMaterial();
-  batchPositions_.clear();
-  batchTexCoords_.clear();
-  ++stats_.spriteBatches;
+  runFirstId_ += std::uint32_t(runBatches_);
+  runBatches_ = 0;
+  keys_.clear();
+  if (runFirstId_ > 0xF0000000u) {  // ids about to run out: start again from a clear screen
+    std::fill(cells_.begin(), cells_.end(), 0);
+    runFirstId_ = 1;
+  }
+  runFloor_ = runFirstId_;
 }
 
 void Renderer::drawText(const scene::Scene& s, const Node& n, int width, int height) {

@@ -12,6 +12,7 @@
 //   5. Before the context goes: r.release().
 // The renderer reads the scene and never changes it.
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +60,12 @@ class Renderer {
   // Deletes textures and shape lists; with the context current.
   void release();
 
+  // Sprites that follow each other in the draw order are sorted into one
+  // draw per material where no sprite moves past another that shares a
+  // pixel with it, so the picture is the same as drawing them one by one.
+  // Off: a new draw wherever the material changes (for comparison).
+  void setSpriteMerging(bool on) { mergeSprites_ = on; }
+
   const FrameStats& lastFrame() const { return stats_; }
   size_t textureCount() const { return textures_.count(); }
 
@@ -70,6 +77,7 @@ class Renderer {
   void applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha);
   void endMaterial();
   void addSprite(const scene::Scene& s, const scene::DrawItem& item);
+  size_t spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha, const float* eye);
   void flushSprites();
   void drawText(const scene::Scene& s, const scene::Node& n, int width, int height);
   void invalidateState();
@@ -95,11 +103,34 @@ class Renderer {
     bool textureMatrix = false;  // a non-identity texture matrix is loaded
   } state_;
 
-  // Sprites waiting to be drawn with one material, in eye space.
-  const scene::Material* batchMaterial_ = nullptr;
-  const scene::LibMaterial* batchLib_ = nullptr;
-  float batchAlpha_ = 1;
-  std::vector<float> batchPositions_, batchTexCoords_;
+  // Sprites of the current run, waiting to be drawn, in eye space: one
+  // batch per draw, drawn in order.
+  struct SpriteBatch {
+    const scene::Material* material = nullptr;
+    const scene::LibMaterial* lib = nullptr;
+    float alpha = 1;
+    std::vector<float> positions, texCoords;
+  };
+  std::vector<SpriteBatch> batches_;  // the first runBatches_ are in use; the rest keep their memory
+  size_t runBatches_ = 0;
+  struct BatchKey {
+    const scene::Material* material;
+    const scene::LibMaterial* lib;
+    float alpha;
+    size_t latest;  // the run's last batch with this look
+  };
+  std::vector<BatchKey> keys_;
+  bool mergeSprites_ = true;
+  // The screen in cells of kCell pixels, each holding the id of the latest
+  // batch that draws into it.  Ids grow through the life of the renderer, so
+  // a new run needs no clearing: older ids fall below the run's first.
+  static constexpr int kCell = 16;
+  std::vector<std::uint32_t> cells_;
+  int cellCols_ = 0, cellRows_ = 0;
+  std::uint32_t runFirstId_ = 1;  // id of the run's batch 0
+  std::uint32_t runFloor_ = 1;    // no sprite of the run may go below this id
+  scene::Mat4 projection_;
+  int width_ = 1, height_ = 1;
 
   std::vector<scene::GlyphQuad> glyphs_;
 };

@@ -14,7 +14,20 @@ float normalizeAngle(float v) {
   return float(double(v) - 360.0 * n);
 }
 
-Node::Node(Kind kind, std::string name) : name_(std::move(name)), kind_(kind), data_(defaultKindData(kind)) {}
+namespace {
+const std::shared_ptr<Material>& defaultMaterial() {
+  static const std::shared_ptr<Material> m = std::make_shared<Material>();
+  return m;
+}
+}  // namespace
+
+Node::Node(Kind kind, std::string name)
+    : name_(std::move(name)), kind_(kind), data_(defaultKindData(kind)), material_(defaultMaterial()) {}
+
+Material& Node::material() {
+  if (material_.use_count() != 1) material_ = std::make_shared<Material>(*material_);
+  return *material_;
+}
 
 bool Node::drawsGeometry() const {
   return kind_ == Kind::TAnnulus || kind_ == Kind::TSphere || kind_ == Kind::TCube || kind_ == Kind::TSprite;

@@ -75,8 +75,11 @@ class Node {
   template <class T>
   bool is() const { return std::holds_alternative<T>(data_); }
 
-  Material& material() { return material_; }
-  const Material& material() const { return material_; }
+  // A copy made by CopyFrom shares its template's material until either
+  // side asks for it to change: thousands of copies then cost one material
+  // and compare equal at a glance.
+  Material& material();
+  const Material& material() const { return *material_; }
 
   // --- tree ---------------------------------------------------------------
   // A new node of that kind with its defaults, appended as the last child.
@@ -103,7 +106,7 @@ class Node {
   bool visible_ = true;
   float pitch_ = 0, turn_ = 0, roll_ = 0;
   KindData data_;
-  Material material_;
+  std::shared_ptr<Material> material_;
 };
 
 // v normalised into -180 ... 180 as the angle setters store it.

@@ -169,6 +169,40 @@ TEST_F(RenderFrame, SpriteScaleCountsTwice) {
   EXPECT_NEAR((minY + maxY + 1) / 2.0, 300, 1.0);
 }
 
+// Sprites of three looks crowded into a small patch, so that many overlap,
+// depth-tested and added: drawn in fewer draws than looks change, the
+// picture must stay the one that drawing them one by one gives.
+TEST_F(RenderFrame, MergedSpriteDrawsKeepThePicture) {
+  auto s = scene::loadBuiltInScene();
+  showOnly(*s, {"crowd"});
+  scene::Node& crowd = s->root().AddChildOfKind(scene::Kind::TDummyCube, "crowd");
+  const scene::Node* looks[3] = {&s->at("SpriteB"), &s->at("SpriteS"), &s->at("SpriteSt")};
+  std::uint32_t r = 7;
+  auto next = [&r] { return float((r = r * 1664525u + 1013904223u) >> 16) / 65536.0f; };
+  for (int i = 0; i < 3000; ++i) {
+    scene::Node& star = crowd.AddChildOfKind(scene::Kind::TSprite);
+    star.CopyFrom(*looks[i % 3]);
+    star.setVisible(true);
+    // Spread wide enough that some sprites stand alone, dense enough that
+    // most overlap others of another look.
+    star.setPosition(scene::point(next() * 6 - 3, next() * 4 - 2, next() * 4 - 2));
+    star.setScale(0.05f + 0.2f * next());
+  }
+  renderer_->setSpriteMerging(false);
+  const Picture oneByOne = draw(*s);
+  const int drawsOneByOne = renderer_->lastFrame().spriteBatches;
+  renderer_->setSpriteMerging(true);
+  const Picture merged = draw(*s);
+  const int drawsMerged = renderer_->lastFrame().spriteBatches;
+
+  EXPECT_EQ(renderer_->lastFrame().sprites, 3000);
+  EXPECT_GT(oneByOne.total(), 0);
+  EXPECT_LT(drawsMerged, drawsOneByOne / 4);
+  long long differing = 0;
+  for (size_t i = 0; i < merged.rgba.size(); ++i) differing += merged.rgba[i] != oneByOne.rgba[i];
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(RenderFrame, ThreeSlabsAllAdd) {
   auto s = scene::loadBuiltInScene();
   long long alone[3];

@@ -196,6 +196,26 @@ TEST(Tree, AddChildOfKindAppendsADefaultNodeLast) {
   EXPECT_EQ(added.material(), Material{});
 }
 
+// Copies share their template's material until one side changes it; a
+// change on either side must never show on the other.
+TEST(Tree, CopiedMaterialChangesStayWithTheNodeChanged) {
+  Node root(Kind::TDummyCube);
+  Node& tmpl = root.AddChildOfKind(Kind::TSprite, "tmpl");
+  tmpl.material().Texture.Image = "T10.bmp";
+  Node& a = root.AddChildOfKind(Kind::TSprite);
+  Node& b = root.AddChildOfKind(Kind::TSprite);
+  a.CopyFrom(tmpl);
+  b.CopyFrom(tmpl);
+  a.material().Texture.Image = "T11.bmp";
+  EXPECT_EQ(tmpl.material().Texture.Image, "T10.bmp");
+  EXPECT_EQ(b.material().Texture.Image, "T10.bmp");
+  tmpl.material().Blending = BlendingMode::bmAdditive;
+  EXPECT_EQ(b.material().Blending, BlendingMode::bmOpaque);
+  EXPECT_EQ(a.material().Blending, BlendingMode::bmOpaque);
+  // Nodes made fresh start from the defaults, whatever others changed.
+  EXPECT_EQ(root.AddChildOfKind(Kind::TSprite).material(), Material{});
+}
+
 TEST(Tree, CopyFromTakesSettingsButKeepsNameParentAndAlpha) {
   Node root(Kind::TDummyCube);
   Node& tmpl = root.AddChildOfKind(Kind::TSprite, "tmpl");
