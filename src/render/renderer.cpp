@@ -361,19 +361,19 @@ void Renderer::addSprite(const scene::Scene& s, const scene::DrawItem& item) {
   const Mat4 mv = item.world * view_;
   SpriteCorner corners[4];
   spriteCorners(mv, sprite, corners);
-  float eye[12], tex[8];
-  for (int i = 0; i < 4; ++i) {
-    const scene::Vec4 e = corners[i].local * mv;
-    eye[3 * i] = e.x, eye[3 * i + 1] = e.y, eye[3 * i + 2] = e.z;
-    tex[2 * i] = corners[i].s, tex[2 * i + 1] = corners[i].t;
-  }
+  scene::Vec4 eye[4];
+  for (int i = 0; i < 4; ++i) eye[i] = corners[i].local * mv;
   SpriteBatch& b = batches_[spriteBatch(r.material, r.lib, sprite.AlphaChannel, eye)];
-  b.positions.insert(b.positions.end(), eye, eye + 12);
-  b.texCoords.insert(b.texCoords.end(), tex, tex + 8);
+  // x, y, z, s, t for each corner, one after the other.
+  const size_t at = b.vertices.size();
+  b.vertices.resize(at + 20);
+  float* v = b.vertices.data() + at;
+  for (int i = 0; i < 4; ++i, v += 5) v[0] = eye[i].x, v[1] = eye[i].y, v[2] = eye[i].z, v[3] = corners[i].s, v[4] = corners[i].t;
   ++stats_.sprites;
 }
 
-size_t Renderer::spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha, const float* eye) {
+size_t Renderer::spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha,
+                             const scene::Vec4* eye) {
   // The same look: the same library item, or for a node's own material the
   // same settings (the image name first, as it tells most looks apart).
   auto sameLook = [&](const scene::Material* bm, const scene::LibMaterial* bl, float ba) {
@@ -397,7 +397,7 @@ size_t Renderer::spriteBatch(const scene::Material* m, const scene::LibMaterial*
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   int behind = 0;  // corners at or behind the eye
   for (int i = 0; i < 4; ++i) {
-    const float ex = eye[3 * i], ey = eye[3 * i + 1], ez = eye[3 * i + 2];
+    const float ex = eye[i].x, ey = eye[i].y, ez = eye[i].z;
     const float cw = ex * p.m[0][3] + ey * p.m[1][3] + ez * p.m[2][3] + p.m[3][3];
     if (!(cw > 1e-6f)) {
       ++behind;
@@ -467,12 +467,11 @@ void Renderer::flushSprites() {
   for (size_t i = 0; i < runBatches_; ++i) {
     SpriteBatch& b = batches_[i];
     applyMaterial(*b.material, b.lib, b.alpha);
-    gl_.glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
-    gl_.glTexCoordPointer(2, GL_FLOAT, 0, b.texCoords.data());
-    gl_.glDrawArrays(GL_QUADS, 0, GLsizei(b.positions.size() / 3));
+    gl_.glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), b.vertices.data());
+    gl_.glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), b.vertices.data() + 3);
+    gl_.glDrawArrays(GL_QUADS, 0, GLsizei(b.vertices.size() / 5));
     endMaterial();
-    b.positions.clear();
-    b.texCoords.clear();
+    b.vertices.clear();
     ++stats_.spriteBatches;
   }
   gl_.glDisableClientState(GL_TEXTURE_COORD_ARRAY);

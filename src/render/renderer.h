@@ -77,7 +77,9 @@ class Renderer {
   void applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha);
   void endMaterial();
   void addSprite(const scene::Scene& s, const scene::DrawItem& item);
-  size_t spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha, const float* eye);
+  // The batch of the current run that a sprite with these corners (in eye
+  // space) joins; a new one when no earlier batch may take it.
+  size_t spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha, const scene::Vec4* eye);
   void flushSprites();
   void drawText(const scene::Scene& s, const scene::Node& n, int width, int height);
   void invalidateState();
@@ -109,7 +111,7 @@ class Renderer {
     const scene::Material* material = nullptr;
     const scene::LibMaterial* lib = nullptr;
     float alpha = 1;
-    std::vector<float> positions, texCoords;
+    std::vector<float> vertices;  // per corner x, y, z (eye space), s, t
   };
   std::vector<SpriteBatch> batches_;  // the first runBatches_ are in use; the rest keep their memory
   size_t runBatches_ = 0;

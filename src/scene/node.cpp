@@ -1,6 +1,9 @@
 #include "scene/node.h"
 
 #include <cmath>
+#include <new>
+
+#include "scene/node_pool.h"
 
 namespace scene {
 
@@ -21,8 +24,23 @@ const std::shared_ptr<Material>& defaultMaterial() {
 }
 }  // namespace
 
+namespace {
+// Never destroyed: nodes held by other static objects may go after it.
+SlotPool& nodePool() {
+  static SlotPool* pool = new SlotPool(sizeof(Node));
+  return *pool;
+}
+}  // namespace
+
+void* Node::operator new(std::size_t size) {
+  if (size != sizeof(Node)) throw std::bad_alloc();
+  return nodePool().take();
+}
+
+void Node::operator delete(void* p) { nodePool().give(p); }
+
 Node::Node(Kind kind, std::string name)
-    : name_(std::move(name)), kind_(kind), data_(defaultKindData(kind)), material_(defaultMaterial()) {}
+    : kind_(kind), material_(defaultMaterial()), data_(defaultKindData(kind)), name_(std::move(name)) {}
 
 Material& Node::material() {
   if (material_.use_count() != 1) material_ = std::make_shared<Material>(*material_);

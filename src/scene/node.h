@@ -2,6 +2,7 @@
 // A node of the scene tree: a name, a pose in its parent's frame, a
 // visibility, ordered children and the data of its kind.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@
 
 namespace scene {
 
-class Node {
+class Node final {
  public:
   explicit Node(Kind kind, std::string name = {});
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
+
+  // Nodes live in a pool of their own (see node_pool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
 
   const std::string& name() const { return name_; }
   Kind kind() const { return kind_; }
@@ -95,18 +100,21 @@ class Node {
  private:
   void turnAbout(const Vec4& axis, float& stored, float v);
 
-  std::string name_;
+  // What drawing a node reads comes first, so that it shares cache lines:
+  // kind, visibility, material and the kind's data; then the pose; the tree
+  // links and the name last.
   Kind kind_;
-  Node* parent_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
+  bool visible_ = true;
+  std::shared_ptr<Material> material_;
+  KindData data_;
   Vec4 position_{0, 0, 0, 1};
   Vec4 direction_{0, 0, 1, 0};
   Vec4 up_{0, 1, 0, 0};
   Vec4 scale_{1, 1, 1, 0};
-  bool visible_ = true;
   float pitch_ = 0, turn_ = 0, roll_ = 0;
-  KindData data_;
-  std::shared_ptr<Material> material_;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::string name_;
 };
 
 // v normalised into -180 ... 180 as the angle setters store it.
