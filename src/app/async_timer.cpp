@@ -31,7 +31,11 @@ void AsyncTimer::workerLoop() {
       if (stopping_) return;
     }
     // A wait ended by the event (enabling, stopping) is no tick.
-    if (event_->waitFor(std::chrono::milliseconds(interval_))) continue;
+    const std::chrono::microseconds interval = std::chrono::milliseconds(interval_);
+    const auto start = std::chrono::steady_clock::now();
+    if (event_->waitFor(correction_.ask(interval))) continue;
+    correction_.record(interval, std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - start));
     {
       std::unique_lock lock(mutex_);
       if (stopping_) return;

@@ -2,7 +2,9 @@
 // AsyncTimer1: a worker thread that waits Interval milliseconds on an
 // auto-reset event and hands each tick to the user-interface thread,
 // blocking until the tick has run.  So ticks never overlap one another or
-// any other handler, and no motion state needs a lock.
+// any other handler, and no motion state needs a lock.  The worker asks the
+// host for a little less than the interval when the host's waits end late,
+// so that a wait lasts the interval on average (wait_correction.h).
 
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "app/auto_reset_event.h"
 #include "app/host.h"
+#include "app/wait_correction.h"
 
 namespace app {
 
@@ -48,6 +51,7 @@ class AsyncTimer {
   const std::uint16_t interval_;
   std::function<void()> onTimer_;
   std::unique_ptr<TimerEvent> event_;  // made before the worker starts
+  WaitCorrection correction_;          // the worker's alone
 
   std::mutex mutex_;
   std::condition_variable cv_;

@@ -16,7 +16,7 @@ class TimerEvent {
   virtual void set() = 0;
   // True when set() ended the wait (the event is then reset again), false
   // when the time ran out.
-  virtual bool waitFor(std::chrono::milliseconds timeout) = 0;
+  virtual bool waitFor(std::chrono::microseconds timeout) = 0;
 };
 
 class AutoResetEvent : public TimerEvent {
@@ -28,7 +28,7 @@ class AutoResetEvent : public TimerEvent {
     }
     cv_.notify_one();
   }
-  bool waitFor(std::chrono::milliseconds timeout) override {
+  bool waitFor(std::chrono::microseconds timeout) override {
     std::unique_lock lock(mutex_);
     const bool signaled = cv_.wait_for(lock, timeout, [this] { return signaled_; });
     signaled_ = false;

@@ -27,11 +27,11 @@ HighResolutionTimerEvent::~HighResolutionTimerEvent() {
 
 void HighResolutionTimerEvent::set() { SetEvent(event_); }
 
-bool HighResolutionTimerEvent::waitFor(std::chrono::milliseconds timeout) {
+bool HighResolutionTimerEvent::waitFor(std::chrono::microseconds timeout) {
   LARGE_INTEGER due;
-  due.QuadPart = -static_cast<LONGLONG>(timeout.count()) * 10000;  // relative, in 100 ns
+  due.QuadPart = -static_cast<LONGLONG>(timeout.count()) * 10;  // relative, in 100 ns
   if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
-    return WaitForSingleObject(event_, DWORD(timeout.count())) == WAIT_OBJECT_0;
+    return WaitForSingleObject(event_, DWORD((timeout.count() + 999) / 1000)) == WAIT_OBJECT_0;
   const HANDLE handles[2] = {event_, timer_};
   const DWORD r = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
   if (r == WAIT_OBJECT_0) {

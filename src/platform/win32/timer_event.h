@@ -19,7 +19,7 @@ class HighResolutionTimerEvent : public app::TimerEvent {
   ~HighResolutionTimerEvent() override;
 
   void set() override;
-  bool waitFor(std::chrono::milliseconds timeout) override;
+  bool waitFor(std::chrono::microseconds timeout) override;
 
  private:
   HighResolutionTimerEvent(HANDLE event, HANDLE timer) : event_(event), timer_(timer) {}
