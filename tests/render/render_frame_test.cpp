@@ -187,6 +187,12 @@ TEST_F(RenderFrame, MergedSpriteDrawsKeepThePicture) {
     // most overlap others of another look.
     star.setPosition(scene::point(next() * 6 - 3, next() * 4 - 2, next() * 4 - 2));
     star.setScale(0.05f + 0.2f * next());
+    if (i % 100 == 0) {
+      // Near the camera (at z = -4), large: behind it, closer than its near
+      // plane, and in front covering much of the screen.
+      star.setPosition(scene::point(next() - 0.5f, next() - 0.5f, -4.6f + 2.4f * next()));
+      star.setScale(1.5f);
+    }
   }
   renderer_->setSpriteMerging(false);
   const Picture oneByOne = draw(*s);
@@ -198,6 +204,35 @@ TEST_F(RenderFrame, MergedSpriteDrawsKeepThePicture) {
   EXPECT_EQ(renderer_->lastFrame().sprites, 3000);
   EXPECT_GT(oneByOne.total(), 0);
   EXPECT_LT(drawsMerged, drawsOneByOne / 4);
+  long long differing = 0;
+  for (size_t i = 0; i < merged.rgba.size(); ++i) differing += merged.rgba[i] != oneByOne.rgba[i];
+  EXPECT_EQ(differing, 0);
+}
+
+// A sprite that covers most of the screen may not join an earlier draw of
+// its look when a sprite of another look lies between them: that sprite
+// would then be hidden behind it by the depth test.
+TEST_F(RenderFrame, AScreenCoveringSpriteStaysAfterWhatItCovers) {
+  auto s = scene::loadBuiltInScene();
+  showOnly(*s, {"three"});
+  scene::Node& three = s->root().AddChildOfKind(scene::Kind::TDummyCube, "three");
+  struct Placed {
+    const char* look;
+    float z, scale;
+  } placed[] = {{"SpriteB", 1, 0.5f}, {"SpriteS", 0, 0.5f}, {"SpriteB", -2.5f, 2.0f}};
+  for (const Placed& p : placed) {
+    scene::Node& n = three.AddChildOfKind(scene::Kind::TSprite);
+    n.CopyFrom(s->at(p.look));
+    n.setVisible(true);
+    n.setPosition(scene::point(0, 0, p.z));
+    n.setScale(p.scale);
+  }
+  renderer_->setSpriteMerging(false);
+  const Picture oneByOne = draw(*s);
+  renderer_->setSpriteMerging(true);
+  const Picture merged = draw(*s);
+  EXPECT_EQ(renderer_->lastFrame().spriteBatches, 3);
+  EXPECT_GT(oneByOne.brightness(400, 300), merged.brightness(0, 0));  // the middle one shows through
   long long differing = 0;
   for (size_t i = 0; i < merged.rgba.size(); ++i) differing += merged.rgba[i] != oneByOne.rgba[i];
   EXPECT_EQ(differing, 0);
