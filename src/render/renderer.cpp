@@ -445,7 +445,7 @@ size_t Renderer::spriteBatch(const scene::Material* m, const scene::LibMaterial*
   } else {
     j = newBatch();
     if (key) key->latest = j;
-    else if (keys_.size() < 64) keys_.push_back({m, lib, alpha, j});
+    else if (keys_.size() < kMaxKeys) keys_.push_back({m, lib, alpha, j});
   }
   const std::uint32_t id = runFirstId_ + std::uint32_t(j);
   if (whole) {

@@ -121,6 +121,9 @@ class Renderer {
     float alpha;
     size_t latest;  // the run's last batch with this look
   };
+  // Looks remembered per run: a run of sprites that all look different
+  // then costs a few comparisons each, not one per look seen so far.
+  static constexpr size_t kMaxKeys = 16;
   std::vector<BatchKey> keys_;
   bool mergeSprites_ = true;
   // The screen in cells of kCell pixels, each holding the id of the latest

@@ -82,7 +82,8 @@ class Node final {
 
   // A copy made by CopyFrom shares its template's material until either
   // side asks for it to change: thousands of copies then cost one material
-  // and compare equal at a glance.
+  // and compare equal at a glance.  The reference the non-const form
+  // returns is good until another node copies from this one.
   Material& material();
   const Material& material() const { return *material_; }
 
