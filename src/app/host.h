@@ -8,16 +8,20 @@
 // showMessage() and goes on.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/auto_reset_event.h"
+#include "app/shell_event.h"
+
+namespace render {
+class SceneView;
+}
 
 namespace app {
-
-class MainWindow;
 
 // A foreign window named on the command line (decimal handle; 0 for none).
 using WindowHandle = std::uint64_t;
@@ -40,9 +44,9 @@ struct PasswordFlag {
 class TickHandOff {
  public:
   virtual ~TickHandOff() = default;
-  // Worker thread: make the user-interface thread call
-  // MainWindow::takeTimerTick() (or AsyncTimer::runPendingTick()) the next
-  // time it waits for messages.  Must not block; the timer itself blocks
+  // Worker thread: make the user-interface thread pick the tick up (the
+  // shell's TimerTick event, or AsyncTimer::runPendingTick()) the next time
+  // it waits for messages.  Must not block; the timer itself blocks
   // the worker until the tick has run.
   virtual void postTick() = 0;
   // The event the worker waits Interval milliseconds on.  The portable one
@@ -95,8 +99,8 @@ class Host : public TickHandOff {
   // --- main window ----------------------------------------------------------
   // Topmost, maximized and borderless (run mode).
   virtual void makeFullScreenWindow() = 0;
-  // From now on every key press that produces a character calls
-  // MainWindow::characterKey(), the window seeing keys before its children.
+  // From now on every key press that produces a character is reported as
+  // ShellEvent CharacterKey, the window seeing keys before its children.
   virtual void hookCharacterKeys() = 0;
   // The window's bounds when it is not maximized.
   virtual void setNormalBounds(int left, int top, int width, int height) = 0;
@@ -108,15 +112,25 @@ class Host : public TickHandOff {
   // Post the quit request: the message loop ends at its next turn.
   virtual void requestQuit() = 0;
 
+  // --- drawing and diagnostics ----------------------------------------------
+  // The view that paints the main window's frames, or nullptr when there is
+  // nothing to draw into (no OpenGL library, no window).
+  virtual render::SceneView* sceneView() { return nullptr; }
+  // Where a diagnostics line goes; standard error unless the host says
+  // otherwise.  Only called while diagnostics are switched on.
+  virtual void writeDiagnosticsLine(const char* line) {
+    std::fputs(line, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
   // --- program entry ----------------------------------------------------------
-  // The main-window object exists (before the mode is dispatched): the shell
-  // keeps it to forward events and to draw window.scene().
-  virtual void windowCreated(MainWindow& window) {}
+  // The core exists (before the mode is dispatched): from now on the shell
+  // reports every window event to it as a ShellEvent, on this thread.
+  virtual void connect(EventSink& core) {}
   // Shows the main window (unless the quit request is already posted) and
-  // handles messages until the program is asked to end.  The shell calls
-  // FormActivate when the window becomes active, GLSceneViewer1Click on a
-  // left click, characterKey on a hooked character key and takeTimerTick
-  // for each posted tick, all on this thread.
+  // handles messages until the program is asked to end.  Ticks posted by
+  // the timer are picked up only here, as ShellEvent TimerTick.
   virtual void runMessageLoop() = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/display_modes.h"
 #include "motion/star_field.h"
+#include "render/scene_view.h"
 #include "scene/loader.h"
 
 namespace app {
@@ -24,6 +25,7 @@ MainWindow::MainWindow(Host& host, settings::KeyStore& store)
       motion_(*scene_),
       hud_(&scene_->at("HUDText1")),
       sphere20_(&scene_->at("Sphere20")),
+      diagnostics_(Diagnostics::fromEnvironment([&host](const char* line) { host.writeDiagnosticsLine(line); })),
       timer_(host) {
   timer_.setOnTimer([this] { AsyncTimer1Timer(); });
 }
@@ -147,6 +149,41 @@ void MainWindow::characterKey() {
   if (mode_ == Mode::Run) closeRequest();
 }
 
+void MainWindow::handleEvent(const ShellEvent& event) {
+  switch (event.type) {
+    case ShellEvent::Type::Activated:
+      FormActivate();
+      break;
+    case ShellEvent::Type::LeftClick:
+      GLSceneViewer1Click();
+      break;
+    case ShellEvent::Type::CharacterKey:
+      characterKey();
+      break;
+    case ShellEvent::Type::TimerTick:
+      diagnostics_.countTick();
+      timer_.runPendingTick();
+      break;
+    case ShellEvent::Type::Resized:
+      viewportWidth_ = event.width > 0 ? event.width : 1;
+      viewportHeight_ = event.height > 0 ? event.height : 1;
+      break;
+    case ShellEvent::Type::Paint:
+      paint();
+      break;
+    case ShellEvent::Type::Closed:
+      host_.requestQuit();
+      break;
+  }
+}
+
+void MainWindow::paint() {
+  render::SceneView* view = host_.sceneView();
+  if (!view || !view->isOpen()) return;
+  view->paint(*scene_, viewportWidth_, viewportHeight_, host_.pixelsPerInchX());
+  diagnostics_.countFrame();
+}
+
 void MainWindow::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
@@ -165,7 +202,7 @@ int runProgram(Host& host, settings::KeyStore& store, const std::vector<std::str
     host.showMessage(e.what());
     return 1;
   }
-  host.windowCreated(*window);
+  host.connect(*window);
   window->loaded(parseCommandLine(args));
   window->FormCreate();
   host.runMessageLoop();

@@ -1,7 +1,8 @@
 #pragma once
 // The main window TForm1 as a portable object: it owns the scene, the saver's
 // settings copy, the motion and the timer, and runs every handler over Host.
-// The shells give it a window and events; the renderer draws scene().
+// The shells give it a window and report the window's events through
+// handleEvent (the one way up); it paints through the host's SceneView.
 //
 // General error handling: an error raised inside a handler skips the rest of
 // that handler and is shown through Host::showMessage; the program goes on.
@@ -13,7 +14,9 @@
 
 #include "app/async_timer.h"
 #include "app/command_line.h"
+#include "app/diagnostics.h"
 #include "app/host.h"
+#include "app/shell_event.h"
 #include "motion/motion.h"
 #include "scene/scene.h"
 #include "settings/key_store.h"
@@ -21,12 +24,12 @@
 
 namespace app {
 
-class MainWindow {
+class MainWindow final : public EventSink {
  public:
   // Loads the built-in scene (throws scene::SceneError when it cannot) and
   // creates the timer, not enabled.  store is read by FormCreate.
   MainWindow(Host& host, settings::KeyStore& store);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -38,14 +41,19 @@ class MainWindow {
   // back if a mode was switched.  Safe to call twice.
   void shutdown();
 
-  // --- events the shell forwards --------------------------------------------
+  // --- the shell's events ----------------------------------------------------
+  // Each event to its handler: Activated -> FormActivate, LeftClick ->
+  // GLSceneViewer1Click, CharacterKey -> the close request (run mode),
+  // TimerTick -> AsyncTimer1Timer through the timer, Resized -> the
+  // viewport, Paint -> one frame, Closed -> the quit request.
+  void handleEvent(const ShellEvent& event) override;
+
+  // --- handlers -----------------------------------------------------------------
   void FormActivate();
   void AsyncTimer1Timer();
   void GLSceneViewer1Click();
   // A hooked key press that produced a character (run mode).
   void characterKey();
-  // A tick the timer posted through Host::postTick.
-  void takeTimerTick() { timer_.runPendingTick(); }
 
   // --- handlers the mode dispatch calls ---------------------------------------
   void ScreenSaver1Execute();
@@ -67,12 +75,15 @@ class MainWindow {
   const std::vector<DisplayMode>& displayModes() const { return modes_; }
   std::size_t switchedModeIndex() const { return switchedIndex_; }
   int starCount() const { return starCount_; }
+  int viewportWidth() const { return viewportWidth_; }
+  int viewportHeight() const { return viewportHeight_; }
 
  private:
   template <class F>
   void handled(F&& f);
   bool decideClose();
   void dispatch(const CommandLine& cmd);
+  void paint();
 
   Host& host_;
   settings::KeyStore& store_;
@@ -86,6 +97,8 @@ class MainWindow {
   std::size_t switchedIndex_ = 0;
   int starCount_ = 0;
   bool shutDown_ = false;
+  int viewportWidth_ = 800, viewportHeight_ = 600;  // the form's client area
+  Diagnostics diagnostics_;
   AsyncTimer timer_;  // last: its thread stops before the rest goes
 };
 

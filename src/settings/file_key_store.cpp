@@ -140,4 +140,8 @@ void FileKeyStore::close() {
   keyPath_.clear();
 }
 
+std::unique_ptr<FileKeyStore> FileKeyStore::forCurrentUser() {
+  return std::make_unique<FileKeyStore>(userConfigRoot().value_or(std::filesystem::path()));
+}
+
 }  // namespace settings

@@ -38,6 +38,10 @@ class FileKeyStore : public KeyStore {
   static std::filesystem::path fileFor(const std::filesystem::path& root, const std::string& keyPath);
   // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
   static std::optional<std::filesystem::path> userConfigRoot();
+  // The store of the user running this process (under userConfigRoot());
+  // with no home folder at all no key opens: loads give the defaults and
+  // saves report that they failed.
+  static std::unique_ptr<FileKeyStore> forCurrentUser();
 
  private:
   std::filesystem::path root_;

@@ -14,6 +14,7 @@
 
 #include "app/display_modes.h"
 #include "app/main_window.h"
+#include "support/recording_host.h"
 #include "motion/random_below.h"
 #include "settings/memory_key_store.h"
 
@@ -22,96 +23,9 @@ using app::Mode;
 using app::PasswordFlag;
 using namespace std::chrono_literals;
 
+using testsupport::RecordingHost;
+
 namespace {
-
-std::string text(const DisplayMode& m) {
-  return std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.depth);
-}
-
-struct FakeHost : app::Host {
-  std::vector<std::string> calls;
-  DisplayMode desktop{1280, 1024, 32};
-  std::vector<DisplayMode> modes{{640, 480, 16}, {800, 600, 16}, {1024, 768, 32}};
-  std::vector<DisplayMode> testRefuses;
-  bool acceptSwitch = true;
-  bool switchThrows = false;
-  PasswordFlag flag;
-  std::optional<bool> verify;
-  std::string clock = "12:34:56";
-  bool clockThrows = false;
-  app::MainWindow* window = nullptr;
-  std::function<void()> loop = [] {};
-  std::function<void()> afterHide = [] {};
-  std::vector<std::string> messages;
-
-  // Tick hand-off (worker thread).
-  std::mutex m;
-  std::condition_variable cv;
-  int posted = 0;
-  void postTick() override {
-    std::lock_guard lock(m);
-    ++posted;
-    cv.notify_all();
-  }
-  bool waitPosted(int n) {
-    std::unique_lock lock(m);
-    return cv.wait_for(lock, 5s, [&] { return posted >= n; });
-  }
-
-  DisplayMode desktopMode() override { return calls.push_back("desktopMode"), desktop; }
-  std::vector<DisplayMode> enumerateDisplayModes() override { return calls.push_back("enumerate"), modes; }
-  bool testDisplayMode(const DisplayMode& mode) override {
-    calls.push_back("test " + text(mode));
-    return std::find(testRefuses.begin(), testRefuses.end(), mode) == testRefuses.end();
-  }
-  bool switchDisplayMode(const DisplayMode& mode) override {
-    calls.push_back("switch " + text(mode));
-    if (switchThrows) throw std::runtime_error("switch failed");
-    return acceptSwitch;
-  }
-  void restoreDisplayMode() override { calls.push_back("restore"); }
-  void cursorStep(int delta) override {
-    calls.push_back("cursor " + std::to_string(delta));
-    if (delta < 0) afterHide();
-  }
-  PasswordFlag screenSaveUsePassword() override { return calls.push_back("flag"), flag; }
-  std::optional<bool> verifyScreenSavePassword() override { return calls.push_back("verify"), verify; }
-  void changeScreenSavePassword(app::WindowHandle parent) override {
-    calls.push_back("changePassword " + std::to_string(parent));
-  }
-  void showMessage(const std::string& t) override {
-    calls.push_back("message " + t);
-    messages.push_back(t);
-  }
-  void showPropertiesDialog() override { calls.push_back("dialog"); }
-  std::string longTimeText() override {
-    calls.push_back("time stars=" + std::to_string(window ? window->starCount() : -1));
-    if (clockThrows) throw std::runtime_error("no clock");
-    return clock;
-  }
-  int pixelsPerInchX() override { return 96; }
-  void requestRepaint() override {}
-  void makeFullScreenWindow() override { calls.push_back("fullScreen"); }
-  void hookCharacterKeys() override { calls.push_back("hookKeys"); }
-  void setNormalBounds(int l, int t, int w, int h) override {
-    calls.push_back("bounds " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(w) + " " +
-                    std::to_string(h));
-  }
-  void becomePreviewChild(app::WindowHandle preview) override {
-    calls.push_back("previewChild " + std::to_string(preview));
-  }
-  void closeMainWindow() override { calls.push_back("close"); }
-  void requestQuit() override { calls.push_back("quit"); }
-  void windowCreated(app::MainWindow& w) override {
-    window = &w;
-    calls.push_back("created");
-  }
-  void runMessageLoop() override {
-    calls.push_back("loop stars=" + std::to_string(window->starCount()));
-    loop();
-    calls.push_back("loop ends");
-  }
-};
 
 std::vector<std::string> without(const std::vector<std::string>& calls, const std::string& prefix) {
   std::vector<std::string> out;
@@ -124,7 +38,7 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override { motion::SetRandomStateForTesting(0); }
   int run(std::vector<std::string> args) { return app::runProgram(host, store, args); }
-  FakeHost host;
+  RecordingHost host;
   settings::MemoryKeyStore store;
 };
 
@@ -149,8 +63,8 @@ TEST_F(Startup, PreviewModeEmbedsWithoutSwitchOrTicks) {
   bool enabled = true;
   host.loop = [&] {
     enabled = host.window->timer().enabled();
-    host.window->GLSceneViewer1Click();  // ends the preview at once
-    host.window->characterKey();         // keys are not hooked in preview
+    host.send(app::ShellEvent::Type::LeftClick);     // ends the preview at once
+    host.send(app::ShellEvent::Type::CharacterKey);  // keys are not hooked in preview
   };
   run({"/p", "1234"});
   EXPECT_FALSE(enabled);
@@ -163,12 +77,12 @@ TEST_F(Startup, RunModeSetsUpSwitchesTicksAfterFormCreateAndRestores) {
   bool postedBeforeFormCreate = false;
   host.afterHide = [&] { postedBeforeFormCreate = host.waitPosted(1); };
   host.loop = [&] {
-    host.window->FormActivate();
+    host.send(app::ShellEvent::Type::Activated);
     for (int i = 0; i < 3; ++i) {
       ASSERT_TRUE(host.waitPosted(i + 1));
-      host.window->takeTimerTick();
+      host.send(app::ShellEvent::Type::TimerTick);
     }
-    host.window->characterKey();  // no password flag: closes
+    host.send(app::ShellEvent::Type::CharacterKey);  // no password flag: closes
   };
   run({"/s"});
   EXPECT_TRUE(postedBeforeFormCreate);
@@ -178,6 +92,47 @@ TEST_F(Startup, RunModeSetsUpSwitchesTicksAfterFormCreateAndRestores) {
       "cursor -1", "loop stars=609", "time stars=609", "time stars=609", "time stars=609", "flag", "cursor 1",
       "close", "loop ends", "restore"};
   EXPECT_EQ(host.calls, expected);
+}
+
+TEST_F(Startup, ShellEventsReachTheirHandlersByMode) {
+  using T = app::ShellEvent::Type;
+  struct Case {
+    std::vector<std::string> args;
+    T event;
+    std::vector<std::string> calls;  // what the host saw while the event was handled
+  };
+  const Case cases[] = {
+      {{"/s"}, T::LeftClick, {"flag", "cursor 1", "close"}},
+      {{"/s"}, T::CharacterKey, {"flag", "cursor 1", "close"}},
+      {{"/s"}, T::Closed, {"quit"}},
+      {{"/p", "5"}, T::LeftClick, {"quit"}},
+      {{"/p", "5"}, T::CharacterKey, {}},
+      {{"/p", "5"}, T::Paint, {}},  // no view to paint into: nothing, no error
+  };
+  for (const Case& c : cases) {
+    RecordingHost h;
+    std::vector<std::string> seen;
+    h.loop = [&] {
+      const std::size_t before = h.calls.size();
+      h.send(c.event);
+      seen.assign(h.calls.begin() + std::ptrdiff_t(before), h.calls.end());
+    };
+    app::runProgram(h, store, c.args);
+    EXPECT_EQ(seen, c.calls) << c.args[0] << " event " << int(c.event);
+  }
+}
+
+TEST_F(Startup, ResizedSetsTheViewportThatFramesAreDrawnAt) {
+  host.loop = [&] {
+    EXPECT_EQ(host.window->viewportWidth(), 800);
+    host.window->handleEvent(app::ShellEvent::resized(1024, 768));
+    EXPECT_EQ(host.window->viewportWidth(), 1024);
+    EXPECT_EQ(host.window->viewportHeight(), 768);
+    host.window->handleEvent(app::ShellEvent::resized(0, -3));  // a collapsed window still has a pixel
+    EXPECT_EQ(host.window->viewportWidth(), 1);
+    EXPECT_EQ(host.window->viewportHeight(), 1);
+  };
+  run({"/p", "5"});
 }
 
 TEST(DisplayModes, BestPickForTheRequest) {
@@ -198,7 +153,7 @@ TEST(DisplayModes, BestPickForTheRequest) {
 }
 
 TEST(DisplayModes, ListKeepsTestedModesOnceInHostOrderUpTo200) {
-  FakeHost host;
+  RecordingHost host;
   host.desktop = {800, 600, 16};
   host.modes = {{800, 600, 16}, {1024, 768, 16}, {800, 600, 16}, {640, 480, 8}, {1024, 768, 16}, {1024, 768, 32}};
   host.testRefuses = {{640, 480, 8}};
@@ -212,7 +167,7 @@ TEST(DisplayModes, ListKeepsTestedModesOnceInHostOrderUpTo200) {
 
 TEST_F(Startup, WithoutAQualifyingModeTheDesktopStaysAndNothingIsRestored) {
   host.modes = {{640, 480, 32}, {800, 600, 8}};
-  host.loop = [&] { host.window->GLSceneViewer1Click(); };
+  host.loop = [&] { host.send(app::ShellEvent::Type::LeftClick); };
   run({"/s"});
   const auto calls = without(host.calls, "test");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "switch 1280x1024x32"), 1);  // entry 0: the desktop
@@ -221,7 +176,7 @@ TEST_F(Startup, WithoutAQualifyingModeTheDesktopStaysAndNothingIsRestored) {
 
 TEST_F(Startup, ARefusedSwitchLeavesNothingToRestore) {
   host.acceptSwitch = false;
-  host.loop = [&] { host.window->GLSceneViewer1Click(); };
+  host.loop = [&] { host.send(app::ShellEvent::Type::LeftClick); };
   run({"/s"});
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "restore"), 0);
 }

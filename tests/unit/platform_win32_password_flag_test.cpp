@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/host_password.h"
+#include "platform/win32/password.h"
 
 namespace {
 

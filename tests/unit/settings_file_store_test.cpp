@@ -6,7 +6,6 @@
 
 #include "settings/file_key_store.h"
 #include "settings/settings.h"
-#include "settings/user_key_store.h"
 #include "unit/settings_test_keys.h"
 
 #ifndef _WIN32
@@ -217,7 +216,7 @@ TEST(UserKeyStore, LivesUnderXdgConfigHomeOrTheHomeConfigFolder) {
   FileTestKey key;
   {
     EnvVar xdg("XDG_CONFIG_HOME", key.root().c_str());
-    auto store = settings::makeUserKeyStore();
+    auto store = settings::FileKeyStore::forCurrentUser();
     settings::SaveSettings(*store, Settings{4, 1, 0, 1});
   }
   EXPECT_EQ(key.dword("Resolutions"), 4);

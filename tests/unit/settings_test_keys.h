@@ -28,7 +28,7 @@
 #ifdef _WIN32
 #include <process.h>
 
-#include "settings/registry_key_store.h"
+#include "platform/win32/registry_key_store.h"
 #else
 #include <unistd.h>
 #endif
@@ -170,7 +170,7 @@ class RegistryTestKey : public TestKey {
   }
 
   settings::KeyStore& store() override {
-    if (!store_) store_ = std::make_unique<settings::RegistryKeyStore>(root_);
+    if (!store_) store_ = std::make_unique<win32::RegistryKeyStore>(root_);
     return *store_;
   }
   bool keyExists() override {
@@ -240,7 +240,7 @@ class RegistryTestKey : public TestKey {
 
   std::string path_;
   HKEY root_ = nullptr;
-  std::unique_ptr<settings::RegistryKeyStore> store_;
+  std::unique_ptr<win32::RegistryKeyStore> store_;
 };
 
 #endif

@@ -14,7 +14,7 @@
 #include "app/simulation.h"
 #include "../common/headless_flags.h"
 #include "render/egl_context.h"
-#include "render/renderer.h"
+#include "render/scene_view.h"
 #include "settings/memory_key_store.h"
 #include "settings/settings.h"
 
@@ -86,12 +86,12 @@ int main(int argc, char** argv) {
     if (clockTextGiven) sim.window().sceneForTesting().at("HUDText1").as<scene::THUDText>().Text = clockText;
 
     render::HeadlessContext context(width, height);
-    render::Renderer renderer(context.gl());
-    renderer.initContext(context.colorBits());
-    renderer.drawFrame(sim.window().scene(), width, height, dpi);
+    render::SceneView view;
+    view.open(context.gl(), context.colorBits());
+    view.paint(sim.window().scene(), width, height, dpi);
     std::vector<std::uint8_t> rgba;
     context.readPixels(rgba);
-    renderer.release();
+    view.close();
     if (!stbi_write_png(out.c_str(), width, height, 4, rgba.data(), width * 4)) {
       std::cerr << "saver-render: cannot write " << out << "\n";
       return 1;

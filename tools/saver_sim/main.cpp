@@ -10,7 +10,11 @@
 #include "app/simulation.h"
 #include "settings/memory_key_store.h"
 #include "settings/settings.h"
-#include "settings/user_key_store.h"
+#ifdef _WIN32
+#include "platform/win32/registry_key_store.h"
+#else
+#include "settings/file_key_store.h"
+#endif
 #include "sim_json.h"
 
 namespace {
@@ -56,7 +60,12 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<settings::KeyStore> userStore;
-  if (!anyGiven) userStore = settings::makeUserKeyStore();
+  // Without settings flags: the user's own, where the saver keeps them.
+#ifdef _WIN32
+  if (!anyGiven) userStore = std::make_unique<win32::RegistryKeyStore>();
+#else
+  if (!anyGiven) userStore = settings::FileKeyStore::forCurrentUser();
+#endif
   settings::KeyStore& store = anyGiven ? static_cast<settings::KeyStore&>(given) : *userStore;
 
   try {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/win32/win32_host.h"
-#include "settings/user_key_store.h"
+#include "platform/win32/host.h"
+#include "platform/win32/registry_key_store.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   std::vector<std::string> args;
@@ -15,11 +15,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   int status = 1;
   try {
+    // The one settings store of this process: the saver's and the dialog's.
+    win32::RegistryKeyStore store;
     // The main window and its viewer with the drawing context; a failure
     // here stops the start, as the saver cannot draw.
-    win32::Win32Host host(instance);
-    auto store = settings::makeUserKeyStore();
-    status = app::runProgram(host, *store, args);
+    win32::Win32Host host(instance, store);
+    status = app::runProgram(host, store, args);
     host.destroyWindows();
   } catch (const std::exception& e) {
     MessageBoxA(nullptr, e.what(), "saver", MB_OK | MB_ICONERROR | MB_TOPMOST);

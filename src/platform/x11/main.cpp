@@ -13,12 +13,12 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "platform/x11/gtk_support.h"
+#include "platform/x11/message_box.h"
 #include "platform/x11/mode_guardian.h"
-#include "platform/x11/saver_view.h"
-#include "platform/x11/x11_host.h"
+#include "platform/x11/host.h"
+#include "platform/x11/password.h"
 #include "platform/x11/x_errors.h"
-#include "settings/user_key_store.h"
+#include "settings/file_key_store.h"
 
 namespace {
 
@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
   int status = 1;
   bool completed = false;
   {
-    x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr);
+    // The one settings store of this process: the saver's and the dialog's.
+    const auto store = settings::FileKeyStore::forCurrentUser();
+    x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr, *store);
     x11::X11Host::InstallStopSignals();
-    auto store = settings::makeUserKeyStore();
-    x11::SaverView view(host, *store);
     try {
       status = app::runProgram(host, *store, args);
       completed = true;

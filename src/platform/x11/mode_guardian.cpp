@@ -9,7 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "platform/x11/randr_screen.h"
+#include "platform/x11/display_modes.h"
 #include "platform/x11/x_errors.h"
 
 namespace x11 {

@@ -1,4 +1,4 @@
-#include "platform/win32/host_password.h"
+#include "platform/win32/password.h"
 
 #include <cstdint>
 

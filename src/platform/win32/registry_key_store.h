@@ -6,9 +6,9 @@
 
 #include "settings/key_store.h"
 
-namespace settings {
+namespace win32 {
 
-class RegistryKeyStore : public KeyStore {
+class RegistryKeyStore : public settings::KeyStore {
  public:
   explicit RegistryKeyStore(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
   ~RegistryKeyStore() override { close(); }
@@ -16,7 +16,7 @@ class RegistryKeyStore : public KeyStore {
   RegistryKeyStore& operator=(const RegistryKeyStore&) = delete;
 
   bool openOrCreate(const std::string& keyPath) override;
-  StoredValue read(const std::string& name) override;
+  settings::StoredValue read(const std::string& name) override;
   bool writeInt32(const std::string& name, std::int32_t value) override;
   void close() override;
 
@@ -25,4 +25,4 @@ class RegistryKeyStore : public KeyStore {
   HKEY key_ = nullptr;
 };
 
-}  // namespace settings
+}  // namespace win32

@@ -1,6 +1,5 @@
-#include "platform/x11/x11_host.h"
+#include "platform/x11/host.h"
 
-#include <GL/gl.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,9 +15,12 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/x11/glx_window.h"
-#include "platform/x11/gtk_support.h"
+#include "app/diagnostics.h"
+#include "platform/x11/gl_context.h"
+#include "platform/x11/message_box.h"
 #include "platform/x11/mode_guardian.h"
+#include "platform/x11/password.h"
+#include "platform/x11/properties_dialog.h"
 #include "platform/x11/x_errors.h"
 
 namespace x11 {
@@ -82,8 +84,8 @@ void X11Host::InstallStopSignals() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian)
-    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), randr_(dpy) {
+X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, settings::KeyStore& store)
+    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
   const int screen = DefaultScreen(dpy_);
@@ -92,13 +94,15 @@ X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian)
 
 X11Host::~X11Host() {
   releaseInput();
+  if (viewer_) {
+    viewer_->makeCurrent();
+    view_.close();
+  }
   viewer_.reset();
   if (blank_) XFreeCursor(dpy_, blank_);
   if (tickFd_ >= 0) close(tickFd_);
   XSync(dpy_, False);
 }
-
-int X11Host::colourBits() const { return viewer_ ? viewer_->colourBits() : 0; }
 
 // --- display modes -----------------------------------------------------------
 
@@ -174,12 +178,6 @@ std::optional<bool> X11Host::verifyScreenSavePassword() { return std::nullopt; }
 
 void X11Host::changeScreenSavePassword(app::WindowHandle) { SayNoPasswordOfItsOwn(); }
 
-void SayNoPasswordOfItsOwn() {
-  std::fprintf(stderr,
-               "This host has no screen-saver password of the saver's own: the screen locker "
-               "checks the user's password.\n");
-}
-
 // --- user interface ----------------------------------------------------------
 
 void X11Host::showMessage(const std::string& text) {
@@ -191,9 +189,7 @@ void X11Host::showMessage(const std::string& text) {
   if (wasGrabbed) takeInput();
 }
 
-void X11Host::showPropertiesDialog() {
-  if (events_.propertiesDialog) events_.propertiesDialog();
-}
+void X11Host::showPropertiesDialog() { RunPropertiesDialog(store_); }
 
 std::string X11Host::longTimeText() {
   const std::time_t now = std::time(nullptr);
@@ -206,15 +202,26 @@ std::string X11Host::longTimeText() {
 
 // --- main window ---------------------------------------------------------------
 
-void X11Host::windowCreated(app::MainWindow& window) {
-  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_);
+void X11Host::connect(app::EventSink& core) {
+  // Without the GL library the window is still made; nothing is drawn.
+  view_.loadSystemLibrary();
+  const auto resolve = [](const char* name, const void* view) {
+    return static_cast<const render::SceneView*>(view)->systemSymbol(name);
+  };
+  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, resolve, &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
-  if (diagnostics_.enabled()) {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::fprintf(stderr, "renderer=%s depth bits=%d\n", renderer ? renderer : "?",
-                 viewer_->depthBits());
+  if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
+  if (app::Diagnostics::enabledByEnvironment()) {
+    const std::string line = std::string("renderer=") + view_.rendererName() +
+                             " depth bits=" + std::to_string(viewer_->depthBits());
+    writeDiagnosticsLine(line.c_str());
   }
-  if (events_.created) events_.created(window);
+  core_ = &core;
+  core_->handleEvent(app::ShellEvent::resized(width_, height_));
+}
+
+void X11Host::report(app::ShellEvent::Type type) {
+  if (core_) core_->handleEvent({type});
 }
 
 void X11Host::setNormalBounds(int left, int top, int width, int height) {
@@ -321,10 +328,8 @@ void X11Host::runMessageLoop() {
     if (quit_) break;
     // A tick is taken only once the window is shown.
     std::uint64_t ticks = 0;
-    if (mapped_ && read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0) {
-      diagnostics_.countTick();
-      if (events_.tick) events_.tick();
-    }
+    if (mapped_ && read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0)
+      report(app::ShellEvent::Type::TimerTick);
     if (quit_) break;
     paint();
     if (!waitForWork()) break;
@@ -367,9 +372,8 @@ void X11Host::paint() {
     swappedWidth_ = width_;
     swappedHeight_ = height_;
   }
-  if (events_.paint) events_.paint(width_ > 0 ? width_ : 1, height_ > 0 ? height_ : 1, dpi_);
+  report(app::ShellEvent::Type::Paint);
   viewer_->swapBuffers();
-  diagnostics_.countFrame();
 }
 
 void X11Host::onMapped() {
@@ -382,7 +386,7 @@ void X11Host::onMapped() {
   if (!activated_ && placement_ != Placement::Preview) {
     activated_ = true;
     focused_ = true;
-    if (events_.activate) events_.activate();
+    report(app::ShellEvent::Type::Activated);
   }
 }
 
@@ -399,6 +403,7 @@ void X11Host::handle(XEvent& event) {
       if (event.xconfigure.window == self) {
         width_ = event.xconfigure.width;
         height_ = event.xconfigure.height;
+        if (core_) core_->handleEvent(app::ShellEvent::resized(width_, height_));
         repaintPending_ = true;
       } else if (event.xconfigure.window == parent_ && self) {
         XResizeWindow(dpy_, self, unsigned(std::max(1, event.xconfigure.width)),
@@ -408,7 +413,7 @@ void X11Host::handle(XEvent& event) {
     case DestroyNotify:
       // The preview's or XScreenSaver's window went away, and ours with it.
       if (event.xdestroywindow.window == parent_ || event.xdestroywindow.window == self)
-        quit_ = true;
+        report(app::ShellEvent::Type::Closed);
       break;
     case FocusOut:
       if (event.xfocus.window == self && event.xfocus.mode == NotifyNormal &&
@@ -422,7 +427,7 @@ void X11Host::handle(XEvent& event) {
           event.xfocus.mode != NotifyUngrab && event.xfocus.detail != NotifyInferior &&
           activated_ && !focused_) {
         focused_ = true;
-        if (events_.activate) events_.activate();
+        report(app::ShellEvent::Type::Activated);
       }
       break;
     case VisibilityNotify:
@@ -438,16 +443,14 @@ void X11Host::handle(XEvent& event) {
       if (keysHooked_ && placement_ == Placement::FullScreen) {
         char text[16];
         KeySym sym = 0;
-        if (XLookupString(&event.xkey, text, sizeof text, &sym, nullptr) > 0 &&
-            events_.characterKey)
-          events_.characterKey();
+        if (XLookupString(&event.xkey, text, sizeof text, &sym, nullptr) > 0)
+          report(app::ShellEvent::Type::CharacterKey);
       }
       break;
     case ButtonPress:
       // XScreenSaver's locker owns the pointer; its clicks are not ours.
-      if (event.xbutton.button == Button1 && placement_ != Placement::Embedded &&
-          events_.click)
-        events_.click();
+      if (event.xbutton.button == Button1 && placement_ != Placement::Embedded)
+        report(app::ShellEvent::Type::LeftClick);
       break;
     default:
       break;

@@ -5,40 +5,29 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 
 #include "app/host.h"
-#include "platform/win32/gl_viewer.h"
-#include "render/gl_api.h"
-#include "render/renderer.h"
+#include "platform/win32/gl_context.h"
+#include "render/scene_view.h"
+#include "settings/key_store.h"
 
 namespace win32 {
-
-// What the window system reports, forwarded to the main-window object.
-struct ShellEvents {
-  std::function<void()> activated;         // FormActivate
-  std::function<void()> click;             // GLSceneViewer1Click
-  std::function<void()> characterKey;      // a hooked key that produced a character
-  std::function<void()> tick;              // a tick handed over by the timer
-};
 
 class Win32Host final : public app::Host {
  public:
   // Makes the main window (hidden, 800 x 600 client at the screen centre),
-  // its viewer with the drawing context and the renderer, and the tick
+  // its viewer with the drawing context and the scene view, and the tick
   // window.  Throws std::runtime_error when the drawing context cannot be
   // made and render::GlVersionError for an OpenGL older than 1.1.  Without
   // an OpenGL library the viewer paints nothing and the program goes on.
-  explicit Win32Host(HINSTANCE instance);
+  // store: the process's one settings store, for the Properties dialog.
+  Win32Host(HINSTANCE instance, settings::KeyStore& store);
   ~Win32Host() override;
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
-  ShellEvents events;
-
   HWND mainWindow() const { return form_; }
-  GlViewer& viewer() { return viewer_; }
   // Destroys the windows and releases the drawing context (at the end).
   void destroyWindows();
 
@@ -66,31 +55,39 @@ class Win32Host final : public app::Host {
   void closeMainWindow() override;
   void requestQuit() override;
   void runMessageLoop() override;
-  // Forwards the window's events to the main-window object.
-  void windowCreated(app::MainWindow& window) override;
+  void connect(app::EventSink& core) override;
+  render::SceneView* sceneView() override { return &view_; }
+  // To the file named by SAVER_DIAGNOSTICS_FILE when set (a GUI program's
+  // standard error is often nowhere), else standard error.
+  void writeDiagnosticsLine(const char* line) override;
 
  private:
   static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK tickProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT handleForm(UINT message, WPARAM wp, LPARAM lp);
-  void paint(int width, int height);
-  // Releases what the renderer keeps in the context, while it still exists.
+  bool handleMouse(UINT message, LPARAM lp);
+  void paint();
+  // Releases what the scene view keeps in the context, while it still exists.
   void releaseDrawing();
-  bool takeCharacter(wchar_t c);
+  void report(app::ShellEvent::Type type);
+  void reportSize(int width, int height);
 
   HINSTANCE instance_;
   HWND form_ = nullptr;
   HWND tickWindow_ = nullptr;
-  render::GlApi gl_;
+  settings::KeyStore& store_;
+  render::SceneView view_;
   GlViewer viewer_;
-  std::unique_ptr<render::Renderer> renderer_;
-  app::MainWindow* window_ = nullptr;
+  app::EventSink* core_ = nullptr;
   HWND previewParent_ = nullptr;
   bool previewRepainted_ = false;
   bool maximized_ = false;
   bool keysHooked_ = false;
   bool quitRequested_ = false;
   bool highResolutionTimer_ = false;
+  bool painting_ = false;
+  bool leftDown_ = false;
+  int reportedWidth_ = -1, reportedHeight_ = -1;
 };
 
 }  // namespace win32

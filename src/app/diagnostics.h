@@ -1,21 +1,23 @@
 #pragma once
-// The diagnostics switch: with SAVER_DIAGNOSTICS=1 the saver writes
-// "ticks/s=<n> frames/s=<n>" once a second, to the file named by
-// SAVER_DIAGNOSTICS_FILE or else to standard error.
+// The diagnostics switch: with SAVER_DIAGNOSTICS=1 the saver reports
+// "ticks/s=<n> frames/s=<n>" once a second.  The core counts; the shell
+// only says where a line goes (Host::writeDiagnosticsLine).
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 
-namespace win32 {
+namespace app {
 
 class Diagnostics {
  public:
   using Clock = std::function<double()>;  // seconds
   using Sink = std::function<void(const char* line)>;
 
-  // Off unless the environment switches it on.
-  static Diagnostics& Instance();
+  // True when the environment switches diagnostics on.
+  static bool enabledByEnvironment();
+  // Counting into sink on the steady clock when the environment switches
+  // diagnostics on; off otherwise.
+  static Diagnostics fromEnvironment(Sink sink);
 
   Diagnostics() = default;
   Diagnostics(Clock clock, Sink sink);
@@ -34,4 +36,4 @@ class Diagnostics {
   std::uint64_t frames_ = 0;
 };
 
-}  // namespace win32
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "platform/win32/gl_viewer.h"
+#include "platform/win32/gl_context.h"
 
 #include <stdexcept>
 #include <string>
@@ -22,13 +22,13 @@ std::string LastErrorText() {
 
 GlViewer::~GlViewer() { destroy(); }
 
-void GlViewer::attach(HWND window, const render::GlApi* gl) {
+void GlViewer::attach(HWND window, const render::SceneView* view) {
   window_ = window;
   dc_ = GetDC(window_);
-  if (!gl) return;
-  createContext_ = reinterpret_cast<CreateContextFn>(gl->systemSymbol("wglCreateContext"));
-  makeCurrent_ = reinterpret_cast<MakeCurrentFn>(gl->systemSymbol("wglMakeCurrent"));
-  deleteContext_ = reinterpret_cast<DeleteContextFn>(gl->systemSymbol("wglDeleteContext"));
+  if (!view) return;
+  createContext_ = reinterpret_cast<CreateContextFn>(view->systemSymbol("wglCreateContext"));
+  makeCurrent_ = reinterpret_cast<MakeCurrentFn>(view->systemSymbol("wglMakeCurrent"));
+  deleteContext_ = reinterpret_cast<DeleteContextFn>(view->systemSymbol("wglDeleteContext"));
   if (!createContext_ || !makeCurrent_ || !deleteContext_) return;
   choosePixelFormat();
   context_ = createContext_(dc_);
@@ -101,52 +101,8 @@ int GlViewer::pixelsPerInchX() const {
   return dpi > 0 ? dpi : 96;
 }
 
-void GlViewer::paint() {
-  PAINTSTRUCT ps;
-  BeginPaint(window_, &ps);
-  EndPaint(window_, &ps);
-  if (painting_ || !IsWindowVisible(window_) || !context_ || !onPaint) return;
-  painting_ = true;
-  RECT rc;
-  GetClientRect(window_, &rc);
-  makeCurrent_(dc_, context_);
-  onPaint(rc.right > 1 ? rc.right : 1, rc.bottom > 1 ? rc.bottom : 1);
-  SwapBuffers(dc_);
-  painting_ = false;
-  if (onFrameShown) onFrameShown();
-}
-
-bool GlViewer::handleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
-  result = 0;
-  if (!window_) return false;
-  switch (message) {
-    case WM_ERASEBKGND:
-      // Every paint draws a whole frame.
-      result = 1;
-      return true;
-    case WM_PAINT:
-      paint();
-      return true;
-    case WM_LBUTTONDOWN:
-      leftDown_ = true;
-      SetCapture(window_);
-      return true;
-    case WM_LBUTTONUP: {
-      // A click is a press and a release over the viewer, as a button's is.
-      const bool wasDown = leftDown_;
-      leftDown_ = false;
-      ReleaseCapture();
-      RECT rc;
-      GetClientRect(window_, &rc);
-      const POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
-      if (wasDown && PtInRect(&rc, p) && onClick) onClick();
-      return true;
-    }
-    case WM_CAPTURECHANGED:
-      leftDown_ = false;
-      return true;
-  }
-  return false;
+void GlViewer::swapBuffers() {
+  if (context_) SwapBuffers(dc_);
 }
 
 }  // namespace win32

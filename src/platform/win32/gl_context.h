@@ -1,16 +1,15 @@
 #pragma once
-// The viewer: the main window's client area with a WGL drawing context.
-// It draws into the main window itself rather than a child window of its
-// own, because a child window's OpenGL picture is drawn off screen under
-// Wine and never shows.  Repaint requests merge into one WM_PAINT; each
-// paint draws one whole frame through the callback and swaps the buffers.
+// The viewer's drawing context: a WGL context on the main window's own
+// client area.  It draws into the main window itself rather than a child
+// window of its own, because a child window's OpenGL picture is drawn off
+// screen under Wine and never shows.  The wgl entry points come from the GL
+// library loaded at run time.
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
-#include "render/gl_api.h"
+#include "render/scene_view.h"
 
 namespace win32 {
 
@@ -23,18 +22,18 @@ class GlViewer {
 
   // Takes over the client area of window (whose class has CS_OWNDC),
   // chooses the pixel format and makes the context current, with the wgl
-  // routines of the loaded OpenGL library; without one (gl null) there is no
-  // context and nothing is painted.  Throws std::runtime_error with the
-  // system's message when the format or the context cannot be made.
-  void attach(HWND window, const render::GlApi* gl);
+  // routines of the OpenGL library that view loaded; without one (view
+  // null) there is no context and nothing is painted.  Throws
+  // std::runtime_error with the system's message when the format or the
+  // context cannot be made.
+  void attach(HWND window, const render::SceneView* view);
   bool hasContext() const { return context_ != nullptr; }
   // Makes the context current again (before releasing what lives in it).
   void makeCurrent();
   // Releases the context and the device context (the window stays).
   void destroy();
-  // The window's messages that concern the viewer; true when handled, with
-  // the result in result.
-  bool handleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result);
+  // Shows the frame just drawn.
+  void swapBuffers();
 
   HWND handle() const { return window_; }
   // Asks for one frame; requests merge while one is pending.
@@ -45,13 +44,7 @@ class GlViewer {
   int colorBits() const { return colorBits_; }
   int depthBits() const { return depthBits_; }
 
-  // Called with the context current; the viewer swaps afterwards.
-  std::function<void(int width, int height)> onPaint;
-  std::function<void()> onClick;              // left click on the viewer
-  std::function<void()> onFrameShown;         // after each swap
-
  private:
-  void paint();
   void choosePixelFormat();
 
   using CreateContextFn = HGLRC(WINAPI*)(HDC);
@@ -66,8 +59,6 @@ class GlViewer {
   HGLRC context_ = nullptr;
   int colorBits_ = 0;
   int depthBits_ = 0;
-  bool painting_ = false;
-  bool leftDown_ = false;
 };
 
 // Text of the calling thread's last system error (FormatMessage).

@@ -1,4 +1,4 @@
-#include "platform/x11/gtk_support.h"
+#include "platform/x11/message_box.h"
 
 #include <gtk/gtk.h>
 

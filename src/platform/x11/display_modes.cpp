@@ -1,4 +1,4 @@
-#include "platform/x11/randr_screen.h"
+#include "platform/x11/display_modes.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,10 @@
-#include "settings/registry_key_store.h"
+#include "platform/win32/registry_key_store.h"
 
 #include <limits>
 
-namespace settings {
+namespace win32 {
+
+using settings::StoredValue;
 
 bool RegistryKeyStore::openOrCreate(const std::string& keyPath) {
   close();
@@ -52,4 +54,4 @@ void RegistryKeyStore::close() {
   key_ = nullptr;
 }
 
-}  // namespace settings
+}  // namespace win32

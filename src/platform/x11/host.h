@@ -5,13 +5,13 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/host.h"
-#include "platform/x11/diagnostics.h"
-#include "platform/x11/randr_screen.h"
+#include "platform/x11/display_modes.h"
+#include "render/scene_view.h"
+#include "settings/key_store.h"
 
 namespace x11 {
 
@@ -20,28 +20,13 @@ class ModeGuardian;
 
 class X11Host final : public app::Host {
  public:
-  // What the portable main window does with the window's events; all run
-  // on the user-interface thread, inside runMessageLoop().
-  struct Events {
-    std::function<void(app::MainWindow&)> created;  // the viewer's context is current
-    std::function<void()> activate;
-    std::function<void()> click;
-    std::function<void()> characterKey;
-    std::function<void()> tick;
-    std::function<void(int width, int height, int dpi)> paint;
-    std::function<void()> propertiesDialog;
-  };
-
   // embedInto: XScreenSaver's window to draw into (0: none); the saver then
-  // never switches the mode nor grabs input.  guardian may be null.
-  X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian);
+  // never switches the mode nor grabs input.  guardian may be null.  store:
+  // the process's one settings store, for the Properties dialog.
+  X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, settings::KeyStore& store);
   ~X11Host() override;
   X11Host(const X11Host&) = delete;
   X11Host& operator=(const X11Host&) = delete;
-
-  void setEvents(Events events) { events_ = std::move(events); }
-  // Red + green + blue bits of the viewer's visual (0 before it exists).
-  int colourBits() const;
 
   // Host
   app::DisplayMode desktopMode() override;
@@ -64,7 +49,8 @@ class X11Host final : public app::Host {
   void becomePreviewChild(app::WindowHandle preview) override;
   void closeMainWindow() override { quit_ = true; }
   void requestQuit() override { quit_ = true; }
-  void windowCreated(app::MainWindow& window) override;
+  void connect(app::EventSink& core) override;
+  render::SceneView* sceneView() override { return &view_; }
   void runMessageLoop() override;
   void postTick() override;
 
@@ -83,15 +69,17 @@ class X11Host final : public app::Host {
   void applyCursor();
   void paint();
   bool waitForWork();
+  void report(app::ShellEvent::Type type);
 
   Display* dpy_;
   Window embedInto_;
   ModeGuardian* guardian_;
+  settings::KeyStore& store_;
   RandrScreen randr_;
   ScreenLayout desktop_;
+  render::SceneView view_;  // closed while viewer_'s context is still there
   std::unique_ptr<GlxWindow> viewer_;
-  Events events_;
-  Diagnostics diagnostics_;
+  app::EventSink* core_ = nullptr;
   Placement placement_ = Placement::TopLevel;
   Window parent_ = 0;  // the foreign window followed in preview and embedded modes
   Cursor blank_ = 0;
@@ -109,10 +97,6 @@ class X11Host final : public app::Host {
   bool repaintPending_ = false;
   bool quit_ = false;
 };
-
-// Says on standard error that the screen locker, not the saver, keeps the
-// password here: what the password change does on this host.
-void SayNoPasswordOfItsOwn();
 
 // The horizontal resolution for a screen of that many pixels and
 // millimetres: 96 where the server reports no size.

@@ -1,4 +1,4 @@
-#include "platform/x11/gtk_properties.h"
+#include "platform/x11/properties_dialog.h"
 
 #include <gtk/gtk.h>
 
@@ -11,7 +11,7 @@
 
 #include "dialog/dialog_host.h"
 #include "dialog/properties_dialog.h"
-#include "platform/x11/gtk_support.h"
+#include "platform/x11/message_box.h"
 
 namespace x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/properties_view.h"
+#include "platform/win32/properties_dialog.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/gl_viewer.h"
+#include "platform/win32/gl_context.h"
 #include "platform/win32/resource_ids.h"
 
 namespace win32 {

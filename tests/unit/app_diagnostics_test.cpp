@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/diagnostics.h"
+#include "app/diagnostics.h"
 
 namespace {
 
 struct Recorder {
   double now = 0;
   std::vector<std::string> lines;
-  win32::Diagnostics make() {
-    return win32::Diagnostics([this] { return now; }, [this](const char* l) { lines.emplace_back(l); });
+  app::Diagnostics make() {
+    return app::Diagnostics([this] { return now; }, [this](const char* l) { lines.emplace_back(l); });
   }
 };
 
@@ -47,7 +47,7 @@ TEST(Diagnostics, ScalesAWindowLongerThanASecond) {
 }
 
 TEST(Diagnostics, OffWithoutASink) {
-  win32::Diagnostics off;
+  app::Diagnostics off;
   EXPECT_FALSE(off.enabled());
   off.countTick();  // nothing to write to, and no clock asked
 }

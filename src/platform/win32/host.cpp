@@ -1,15 +1,14 @@
-#include "platform/win32/win32_host.h"
+#include "platform/win32/host.h"
 
 #include <mmsystem.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
-#include "app/main_window.h"
-#include "settings/user_key_store.h"
-#include "platform/win32/diagnostics.h"
 #include "platform/win32/display_modes.h"
-#include "platform/win32/host_password.h"
-#include "platform/win32/properties_view.h"
+#include "platform/win32/password.h"
+#include "platform/win32/properties_dialog.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/timer_event.h"
 
@@ -42,7 +41,7 @@ ScreenMode fromApp(const app::DisplayMode& m) { return {m.width, m.height, m.dep
 
 }  // namespace
 
-Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
+Win32Host::Win32Host(HINSTANCE instance, settings::KeyStore& store) : instance_(instance), store_(store) {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
   // CS_OWNDC: the pixel format belongs to the window's one device context.
@@ -72,34 +71,68 @@ Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
   tickWindow_ = CreateWindowExA(0, kTickClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
   if (!tickWindow_) throw std::runtime_error(LastErrorText());
 
-  const bool haveGl = gl_.loadSystemLibrary();
-  viewer_.attach(form_, haveGl ? &gl_ : nullptr);
-  if (viewer_.hasContext()) {
-    renderer_ = std::make_unique<render::Renderer>(gl_);
-    renderer_->initContext(viewer_.colorBits());
-  }
-  viewer_.onPaint = [this](int w, int h) { paint(w, h); };
-  viewer_.onFrameShown = [] { Diagnostics::Instance().countFrame(); };
-  viewer_.onClick = [this] {
-    if (events.click) events.click();
-  };
+  const bool haveGl = view_.loadSystemLibrary();
+  viewer_.attach(form_, haveGl ? &view_ : nullptr);
+  if (viewer_.hasContext()) view_.open(viewer_.colorBits());
 }
 
 Win32Host::~Win32Host() { destroyWindows(); }
 
-void Win32Host::paint(int width, int height) {
-  if (renderer_ && window_) renderer_->drawFrame(window_->scene(), width, height, viewer_.pixelsPerInchX());
+void Win32Host::connect(app::EventSink& core) {
+  core_ = &core;
+  RECT rc;
+  GetClientRect(form_, &rc);
+  reportSize(rc.right, rc.bottom);
+}
+
+void Win32Host::report(app::ShellEvent::Type type) {
+  if (core_) core_->handleEvent({type});
+}
+
+void Win32Host::reportSize(int width, int height) {
+  if (!core_ || (width == reportedWidth_ && height == reportedHeight_)) return;
+  reportedWidth_ = width;
+  reportedHeight_ = height;
+  core_->handleEvent(app::ShellEvent::resized(width, height));
+}
+
+void Win32Host::writeDiagnosticsLine(const char* line) {
+  static std::FILE* out = [] {
+    const char* path = std::getenv("SAVER_DIAGNOSTICS_FILE");
+    // Appended and flushed line by line: a reader may watch while we run.
+    std::FILE* f = path && *path ? std::fopen(path, "a") : nullptr;
+    return f ? f : stderr;
+  }();
+  std::fputs(line, out);
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+void Win32Host::paint() {
+  PAINTSTRUCT ps;
+  BeginPaint(form_, &ps);
+  EndPaint(form_, &ps);
+  if (painting_ || !IsWindowVisible(form_) || !viewer_.hasContext()) return;
+  painting_ = true;
+  // The client area as it is now: a window moved into another process's
+  // window does not always hear of its new size under Wine.
+  RECT rc;
+  GetClientRect(form_, &rc);
+  reportSize(rc.right, rc.bottom);
+  viewer_.makeCurrent();
+  report(app::ShellEvent::Type::Paint);
+  viewer_.swapBuffers();
+  painting_ = false;
 }
 
 void Win32Host::releaseDrawing() {
-  if (!renderer_) return;
+  if (!view_.isOpen()) return;
   viewer_.makeCurrent();
-  renderer_->release();
-  renderer_.reset();
+  view_.close();
 }
 
 void Win32Host::destroyWindows() {
-  window_ = nullptr;
+  core_ = nullptr;
   releaseDrawing();
   if (highResolutionTimer_) {
     timeEndPeriod(1);
@@ -131,8 +164,7 @@ void Win32Host::postTick() {
 LRESULT CALLBACK Win32Host::tickProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   auto* self = selfOf<Win32Host>(hwnd, message, lp);
   if (self && message == kTickMessage) {
-    Diagnostics::Instance().countTick();
-    if (self->events.tick) self->events.tick();
+    self->report(app::ShellEvent::Type::TimerTick);
     return 0;
   }
   return DefWindowProcA(hwnd, message, wp, lp);
@@ -172,9 +204,8 @@ void Win32Host::showMessage(const std::string& text) {
 }
 
 void Win32Host::showPropertiesDialog() {
-  // The dialog's own settings copy, over a store of its own.
-  auto store = settings::makeUserKeyStore();
-  PropertiesView view(instance_, *store);
+  // The dialog keeps its own settings copy, over the process's one store.
+  PropertiesView view(instance_, store_);
   view.showModal();
 }
 
@@ -254,18 +285,28 @@ void Win32Host::runMessageLoop() {
   }
 }
 
-void Win32Host::windowCreated(app::MainWindow& window) {
-  window_ = &window;
-  events.activated = [&window] { window.FormActivate(); };
-  events.click = [&window] { window.GLSceneViewer1Click(); };
-  events.characterKey = [&window] { window.characterKey(); };
-  events.tick = [&window] { window.takeTimerTick(); };
-}
-
-bool Win32Host::takeCharacter(wchar_t) {
-  if (!keysHooked_) return false;
-  if (events.characterKey) events.characterKey();
-  return true;
+bool Win32Host::handleMouse(UINT message, LPARAM lp) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      leftDown_ = true;
+      SetCapture(form_);
+      return true;
+    case WM_LBUTTONUP: {
+      // A click is a press and a release over the viewer, as a button's is.
+      const bool wasDown = leftDown_;
+      leftDown_ = false;
+      ReleaseCapture();
+      RECT rc;
+      GetClientRect(form_, &rc);
+      const POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
+      if (wasDown && PtInRect(&rc, p)) report(app::ShellEvent::Type::LeftClick);
+      return true;
+    }
+    case WM_CAPTURECHANGED:
+      leftDown_ = false;
+      return true;
+  }
+  return false;
 }
 
 LRESULT CALLBACK Win32Host::formProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
@@ -276,17 +317,27 @@ LRESULT CALLBACK Win32Host::formProc(HWND hwnd, UINT message, WPARAM wp, LPARAM 
 }
 
 LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
-  LRESULT result = 0;
   // The form's keys first (character keys when hooked), then the viewer's.
-  if (message == WM_CHAR && takeCharacter(wchar_t(wp))) return 0;
+  if (message == WM_CHAR && keysHooked_) {
+    report(app::ShellEvent::Type::CharacterKey);
+    return 0;
+  }
   if (message == WM_SETCURSOR && previewParent_ && LOWORD(lp) == HTCLIENT) {
     SetCursor(nullptr);
     return TRUE;
   }
-  if (viewer_.handleMessage(message, wp, lp, result)) return result;
+  if (handleMouse(message, lp)) return 0;
   switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // every paint draws a whole frame
+    case WM_PAINT:
+      paint();
+      return 0;
+    case WM_SIZE:
+      reportSize(LOWORD(lp), HIWORD(lp));
+      return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && events.activated) events.activated();
+      if (LOWORD(wp) != WA_INACTIVE) report(app::ShellEvent::Type::Activated);
       return 0;
     case WM_TIMER:
       if (wp == kPreviewWatch && !IsWindow(previewParent_)) {
@@ -306,10 +357,13 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       // Closing the main window ends the program; in preview this also
       // follows the host window's destruction.
       KillTimer(form_, kPreviewWatch);
-      form_ = nullptr;
       releaseDrawing();
       viewer_.destroy();
-      requestQuit();
+      form_ = nullptr;
+      if (core_)
+        report(app::ShellEvent::Type::Closed);
+      else
+        requestQuit();
       return 0;
   }
   return DefWindowProcA(form_, message, wp, lp);

@@ -1,0 +1,43 @@
+#include "app/diagnostics.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace app {
+
+bool Diagnostics::enabledByEnvironment() {
+  const char* on = std::getenv("SAVER_DIAGNOSTICS");
+  return on && std::strcmp(on, "1") == 0;
+}
+
+Diagnostics Diagnostics::fromEnvironment(Sink sink) {
+  if (!enabledByEnvironment() || !sink) return {};
+  const auto clock = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  return Diagnostics(clock, std::move(sink));
+}
+
+Diagnostics::Diagnostics(Clock clock, Sink sink) : clock_(std::move(clock)), sink_(std::move(sink)) {}
+
+void Diagnostics::count(std::uint64_t& counter) {
+  if (!sink_) return;
+  const double now = clock_();
+  if (windowStart_ < 0) windowStart_ = now;
+  const double elapsed = now - windowStart_;
+  if (elapsed >= 1.0) {
+    // Rates over the window just ended; this event opens the next one.
+    const auto rate = [elapsed](std::uint64_t n) { return long(std::lround(double(n) / elapsed)); };
+    const std::string line =
+        "ticks/s=" + std::to_string(rate(ticks_)) + " frames/s=" + std::to_string(rate(frames_));
+    sink_(line.c_str());
+    windowStart_ = now;
+    ticks_ = frames_ = 0;
+  }
+  ++counter;
+}
+
+}  // namespace app

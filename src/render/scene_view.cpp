@@ -1,0 +1,47 @@
+#include "render/scene_view.h"
+
+#include "render/gl_api.h"
+#include "render/renderer.h"
+
+namespace render {
+
+SceneView::SceneView() = default;
+
+// The drawing context may be gone by now: nothing is released here.
+SceneView::~SceneView() = default;
+
+bool SceneView::loadSystemLibrary() {
+  if (!system_) system_ = std::make_unique<GlApi>();
+  return system_->loadSystemLibrary();
+}
+
+void* SceneView::systemSymbol(const char* name) const { return system_ ? system_->systemSymbol(name) : nullptr; }
+
+void SceneView::open(int colourBits) {
+  if (system_ && system_->loaded()) open(*system_, colourBits);
+}
+
+void SceneView::open(const GlApi& gl, int colourBits) {
+  auto renderer = std::make_unique<Renderer>(gl);
+  renderer->initContext(colourBits);
+  renderer_ = std::move(renderer);
+  gl_ = &gl;
+}
+
+void SceneView::paint(const scene::Scene& s, int width, int height, double dpi) {
+  if (renderer_) renderer_->drawFrame(s, width > 0 ? width : 1, height > 0 ? height : 1, dpi);
+}
+
+void SceneView::close() {
+  if (renderer_) renderer_->release();
+  renderer_.reset();
+  gl_ = nullptr;
+}
+
+const char* SceneView::rendererName() const {
+  if (!gl_) return "";
+  const auto* name = reinterpret_cast<const char*>(gl_->glGetString(GL_RENDERER));
+  return name ? name : "?";
+}
+
+}  // namespace render
