@@ -14,7 +14,6 @@
 
 #include "app/display_modes.h"
 #include "app/main_window.h"
-#include "motion/random_below.h"
 #include "settings/memory_key_store.h"
 
 using app::DisplayMode;
@@ -122,7 +121,6 @@ std::vector<std::string> without(const std::vector<std::string>& calls, const st
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override { motion::SetRandomStateForTesting(0); }
   int run(std::vector<std::string> args) { return app::runProgram(host, store, args); }
   FakeHost host;
   settings::MemoryKeyStore store;
@@ -133,7 +131,6 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, ConfigureModeShowsTheDialogAndEndsAfterFormCreate) {
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"/c:99"}}) {
     host.calls.clear();
-    motion::SetRandomStateForTesting(0);
     EXPECT_EQ(run(args), 0);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"created", "dialog", "quit", "loop stars=609", "loop ends"}));
   }
@@ -298,7 +295,6 @@ TEST_F(Startup, FormCreateAppliesTheSettings) {
     EXPECT_EQ(w.settingsCopy().speed, 9);          // kept as stored
     EXPECT_EQ(w.motion().driver().speed, 9);        // clamped only where the motion uses it
     EXPECT_EQ(w.starCount(), 609);
-    motion::SetRandomStateForTesting(0);
   }
 }
 
