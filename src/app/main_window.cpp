@@ -94,7 +94,7 @@ void MainWindow::FormCreate() {
     motion_.setSpeed(settings_.speed);
     hud_->setVisible(settings_.clock == 1);
     sphere20_->setVisible(settings_.star == 1);
-    starCount_ = motion::buildStarField(*scene_);
+    starCount_ = motion::buildStarField(*scene_, motion_.random());
     host_.requestRepaint();
   });
 }

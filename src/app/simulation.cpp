@@ -1,17 +1,9 @@
 #include "app/simulation.h"
 
-#include "motion/random_below.h"
-
 namespace app {
 
-HeadlessHost& Simulation::freshStart(HeadlessHost& h) {
-  // Before the window exists, so the star field draws what it draws at start.
-  motion::SetRandomStateForTesting(0);
-  return h;
-}
-
 Simulation::Simulation(settings::KeyStore& store, std::string clockText)
-    : host_(std::move(clockText)), window_(freshStart(host_), store) {
+    : host_(std::move(clockText)), window_(host_, store) {
   window_.FormCreate();
   window_.FormActivate();
 }

@@ -50,9 +50,8 @@ class HeadlessHost : public Host {
 
 class Simulation {
  public:
-  // Starts the generator afresh (as a new process has it), creates the main
-  // window over a HeadlessHost, runs FormCreate with settings from store,
-  // then FormActivate.
+  // Creates the main window over a HeadlessHost, runs FormCreate with
+  // settings from store, then FormActivate.
   explicit Simulation(settings::KeyStore& store, std::string clockText = "12:00:00");
 
   void runTicks(std::uint64_t n);
@@ -64,8 +63,6 @@ class Simulation {
   const std::vector<std::string>& messages() const { return host_.messages; }
 
  private:
-  static HeadlessHost& freshStart(HeadlessHost& h);
-
   HeadlessHost host_;
   MainWindow window_;
   std::uint64_t ticks_ = 0;

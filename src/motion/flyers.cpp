@@ -22,9 +22,9 @@ void move(Flyer& f, long double delta) {
 
 }  // namespace
 
-void stepFlyer(Flyer& f) {
-  if (f.state == kFlyerHome && RandomBelow(kDepartureRange) == 0) f.state = kFlyerOutbound;
-  if (f.state == kFlyerOut && RandomBelow(kReturnRange) == 0) f.state = kFlyerReturning;
+void stepFlyer(Flyer& f, Random& random) {
+  if (f.state == kFlyerHome && random.RandomBelow(kDepartureRange) == 0) f.state = kFlyerOutbound;
+  if (f.state == kFlyerOut && random.RandomBelow(kReturnRange) == 0) f.state = kFlyerReturning;
 
   if (f.state == kFlyerReturning) {
     if (f.positive) {
@@ -59,8 +59,8 @@ void stepFlyer(Flyer& f) {
   f.node->setScale(float(k));
 }
 
-void stepFlyers(std::array<Flyer, 4>& flyers) {
-  for (Flyer& f : flyers) stepFlyer(f);
+void stepFlyers(std::array<Flyer, 4>& flyers, Random& random) {
+  for (Flyer& f : flyers) stepFlyer(f, random);
 }
 
 }  // namespace motion

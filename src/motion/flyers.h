@@ -11,6 +11,8 @@ class Node;
 
 namespace motion {
 
+class Random;
+
 enum FlyerState : std::int32_t { kFlyerHome = 0, kFlyerReturning = 1, kFlyerOutbound = 2, kFlyerOut = 3 };
 
 struct Flyer {
@@ -22,9 +24,9 @@ struct Flyer {
 
 // One run of one flyer: departure draw, return draw, returning move,
 // outbound move, scale -- tested one after the other, not as alternatives.
-void stepFlyer(Flyer& f);
+void stepFlyer(Flyer& f, Random& random);
 
 // l1, l2, l3, l4 in that order.
-void stepFlyers(std::array<Flyer, 4>& flyers);
+void stepFlyers(std::array<Flyer, 4>& flyers, Random& random);
 
 }  // namespace motion

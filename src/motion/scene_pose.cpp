@@ -55,7 +55,7 @@ void ScenePose::FollowMarkers() {
   for (const FollowPair& p : follow_) p.follower->setPosition(p.marker->WorldPosition());
 }
 
-void ScenePose::UpdateScenePose(double& masterAngle) {
+void ScenePose::UpdateScenePose(double& masterAngle, Random& random) {
   double a = masterAngle;
 
   // Ring assembly.
@@ -107,9 +107,9 @@ void ScenePose::UpdateScenePose(double& masterAngle) {
   starPoleNode_->setTurnAngle(float(-starPole_));
 
   centrLetalok_->setRollAngle(centrLetalok_->RollAngle() + 2);
-  stepFlyers(flyers_);
+  stepFlyers(flyers_, random);
   // Discarded: it only keeps the generator's sequence as the flyers expect.
-  (void)RandomBelow(2);
+  (void)random.RandomBelow(2);
   material2_->TextureOffset.x = float(starPole_ / 100);
 }
 

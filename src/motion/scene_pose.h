@@ -16,14 +16,17 @@ struct LibMaterial;
 
 namespace motion {
 
+class Random;
+
 class ScenePose {
  public:
   // Throws std::out_of_range when the scene lacks a node the update poses,
   // std::runtime_error when its library has fewer than two items.
   explicit ScenePose(scene::Scene& s);
 
-  // The 21 steps; normalises masterAngle in place.
-  void UpdateScenePose(double& masterAngle);
+  // The 21 steps; normalises masterAngle in place.  The flyers and one
+  // discarded draw take from random.
+  void UpdateScenePose(double& masterAngle, Random& random);
   // Moves each follower onto its marker's world position.
   void FollowMarkers();
 

@@ -29,13 +29,13 @@ constexpr Ring kRings[] = {
 
 }  // namespace
 
-int buildStarField(scene::Scene& s) {
+int buildStarField(scene::Scene& s, Random& random) {
   scene::Node& pole = s.at("StarPole");
   int added = 0;
   for (const Ring& ring : kRings) {
     const scene::Node& tmpl = s.at(ring.tmpl);
     for (int i = 1; i <= 360; ++i) {
-      if (ring.selective && RandomBelow(3) != 0) continue;
+      if (ring.selective && random.RandomBelow(3) != 0) continue;
       scene::Node& star = pole.AddChildOfKind(scene::Kind::TSprite);
       star.CopyFrom(tmpl);
       const long double rad = i * static_cast<long double>(kDegree);
@@ -47,8 +47,8 @@ int buildStarField(scene::Scene& s) {
       }
       star.setPositionComponent(0, float(x));
       star.setPositionComponent(2, float(z));
-      star.setPositionComponent(1, float(RandomBelow(30) - 15));
-      const float scale = ring.randomScale ? float(0.3L + 0.1L * RandomBelow(6)) : float(0.3L);
+      star.setPositionComponent(1, float(random.RandomBelow(30) - 15));
+      const float scale = ring.randomScale ? float(0.3L + 0.1L * random.RandomBelow(6)) : float(0.3L);
       for (int c = 0; c < 3; ++c) star.setScaleComponent(c, scale);
       ++added;
     }

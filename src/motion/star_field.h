@@ -9,8 +9,11 @@ class Scene;
 
 namespace motion {
 
-// Appends the three rings to StarPole; returns the number of sprites added.
-// Throws std::out_of_range when a template or StarPole is missing.
-int buildStarField(scene::Scene& s);
+class Random;
+
+// Appends the three rings to StarPole, drawing from random; returns the
+// number of sprites added.  Throws std::out_of_range when a template or
+// StarPole is missing.
+int buildStarField(scene::Scene& s, Random& random);
 
 }  // namespace motion

@@ -1,7 +1,6 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "render/geometry.h"
@@ -32,7 +31,7 @@ struct Renderer::Shape {
   unsigned list;
 };
 
-Renderer::Renderer(const GlApi& gl) : gl_(gl), textures_(gl) {}
+Renderer::Renderer(const GlApi& gl) : gl_(gl), textures_(gl), glState_(gl, textures_) {}
 
 Renderer::~Renderer() = default;
 
@@ -59,25 +58,17 @@ void Renderer::initContext(int colorBits) {
   gl_.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   gl_.glShadeModel(GL_SMOOTH);
   gl_.glClearDepth(1.0);
-  invalidateState();
+  glState_.invalidate();
 }
 
 void Renderer::release() {
   textures_.release();
   for (Shape& s : shapes_) gl_.glDeleteLists(s.list, 1);
   shapes_.clear();
-  invalidateState();
-}
-
-void Renderer::invalidateState() {
-  const bool textureMatrix = state_.textureMatrix;
-  state_ = State{};
-  state_.textureMatrix = textureMatrix;
+  glState_.invalidate();
 }
 
 namespace {
-
-void loadMatrix(const GlApi& gl, const Mat4& m) { gl.glLoadMatrixf(&m.m[0][0]); }
 
 constexpr size_t kPrefetchAhead = 16;
 
@@ -135,20 +126,29 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
 
   const scene::CameraView cv = scene::cameraView(s, width, height, dpi);
   view_ = cv.view;
-  projection_ = cv.projection;
-  width_ = width, height_ = height;
-  const int cols = (width + kCell - 1) / kCell, rows = (height + kCell - 1) / kCell;
-  if (cols != cellCols_ || rows != cellRows_) {
-    cellCols_ = cols, cellRows_ = rows;
-    cells_.assign(size_t(cols) * rows, 0);
-  }
+  sprites_.beginFrame(cv.projection, width, height);
   gl_.glMatrixMode(GL_PROJECTION);
   loadMatrix(gl_, cv.projection);
   gl_.glMatrixMode(GL_MODELVIEW);
   loadMatrix(gl_, view_);
   setLights(s, view_);
+  setFog(v);
 
-  fogOn_ = v.FogEnable;
+  const std::vector<scene::DrawItem>& items = order_.compute(s.root(), cv.eye);
+  for (size_t i = 0; i < items.size(); ++i) {
+    // Nodes lie scattered on the heap: with thousands of star sprites the
+    // frame waits on memory unless the nodes a few places ahead are fetched
+    // early.
+    if (i + 2 * kPrefetchAhead < items.size()) prefetchNode(*items[i + 2 * kPrefetchAhead].node);
+    if (i + kPrefetchAhead < items.size()) prefetchMaterial(*items[i + kPrefetchAhead].node);
+    drawItem(s, items[i], width, height);
+  }
+  flushSprites();
+  drawing_ = false;
+}
+
+void Renderer::setFog(const scene::ViewerSettings& v) {
+  glState_.setFog(v.FogEnable);
   if (v.FogEnable) {
     const GLint modes[] = {GL_LINEAR, GL_EXP, GL_EXP2};
     gl_.glFogi(GL_FOG_MODE, modes[int(v.Fog.Mode)]);
@@ -159,39 +159,30 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
   } else {
     gl_.glDisable(GL_FOG);
   }
+}
 
-  const std::vector<scene::DrawItem>& items = order_.compute(s.root(), cv.eye);
-  for (size_t i = 0; i < items.size(); ++i) {
-    // Nodes lie scattered on the heap: with thousands of star sprites the
-    // frame waits on memory unless the nodes a few places ahead are fetched
-    // early.
-    if (i + 2 * kPrefetchAhead < items.size()) prefetchNode(*items[i + 2 * kPrefetchAhead].node);
-    if (i + kPrefetchAhead < items.size()) prefetchMaterial(*items[i + kPrefetchAhead].node);
-    const scene::DrawItem& item = items[i];
-    const Node& n = *item.node;
-    switch (n.kind()) {
-      case Kind::TAnnulus:
-      case Kind::TSphere:
-      case Kind::TCube: {
-        flushSprites();
-        const Resolved r = resolve(s, n);
-        applyMaterial(*r.material, r.lib, 1);
-        loadMatrix(gl_, item.world * view_);
-        gl_.glCallList(shapeList(n));
-        endMaterial();
-        ++stats_.shapes;
-        break;
-      }
-      case Kind::TSprite: addSprite(s, item); break;
-      case Kind::THUDText:
-        flushSprites();
-        drawText(s, n, width, height);
-        break;
-      default: break;  // dummies draw nothing; lights and cameras are not listed
+void Renderer::drawItem(const scene::Scene& s, const scene::DrawItem& item, int width, int height) {
+  const Node& n = *item.node;
+  switch (n.kind()) {
+    case Kind::TAnnulus:
+    case Kind::TSphere:
+    case Kind::TCube: {
+      flushSprites();
+      const Resolved r = resolve(s, n);
+      glState_.applyMaterial(*r.material, r.lib, 1);
+      loadMatrix(gl_, item.world * view_);
+      gl_.glCallList(shapeList(n));
+      glState_.endMaterial();
+      ++stats_.shapes;
+      break;
     }
+    case Kind::TSprite: addSprite(s, item); break;
+    case Kind::THUDText:
+      flushSprites();
+      drawText(s, n, width, height);
+      break;
+    default: break;  // dummies draw nothing; lights and cameras are not listed
   }
-  flushSprites();
-  drawing_ = false;
 }
 
 void Renderer::setLights(const scene::Scene& s, const Mat4& view) {
@@ -272,88 +263,6 @@ unsigned Renderer::shapeList(const Node& n) {
   return key.list;
 }
 
-void Renderer::applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha) {
-  scene::FaceProperties front = m.FrontProperties;
-  if (alpha != 1) front.Diffuse.w = alpha;
-  if (!state_.haveFront || !(state_.front == front)) {
-    gl_.glMaterialfv(GL_FRONT, GL_AMBIENT, &front.Ambient.x);
-    gl_.glMaterialfv(GL_FRONT, GL_DIFFUSE, &front.Diffuse.x);
-    gl_.glMaterialfv(GL_FRONT, GL_EMISSION, &front.Emission.x);
-    gl_.glMaterialfv(GL_FRONT, GL_SPECULAR, &front.Specular.x);
-    gl_.glMaterialf(GL_FRONT, GL_SHININESS, float(front.Shininess));
-    state_.front = front;
-    state_.haveFront = true;
-  }
-  const GLenum modes[] = {GL_FILL, GL_LINE, GL_POINT};
-  const int polygon = int(modes[int(front.Mode)]);
-  if (state_.polygonMode != polygon) gl_.glPolygonMode(GL_FRONT, GLenum(state_.polygonMode = polygon));
-  // Back colours count only while back faces are drawn.
-  if (!gl_.glIsEnabled(GL_CULL_FACE)) {
-    const scene::FaceProperties& back = m.BackProperties;
-    gl_.glMaterialfv(GL_BACK, GL_AMBIENT, &back.Ambient.x);
-    gl_.glMaterialfv(GL_BACK, GL_DIFFUSE, &back.Diffuse.x);
-    gl_.glMaterialfv(GL_BACK, GL_EMISSION, &back.Emission.x);
-    gl_.glMaterialfv(GL_BACK, GL_SPECULAR, &back.Specular.x);
-    gl_.glMaterialf(GL_BACK, GL_SHININESS, float(back.Shininess));
-    gl_.glPolygonMode(GL_BACK, modes[int(back.Mode)]);
-    state_.polygonMode = -1;
-  }
-
-  // Depth test and depth writing stay as they are, blended or not.
-  const int blend = int(m.Blending);
-  if (state_.blend != blend) {
-    switch (m.Blending) {
-      case scene::BlendingMode::bmOpaque: gl_.glDisable(GL_BLEND); break;
-      case scene::BlendingMode::bmTransparency:
-        gl_.glEnable(GL_BLEND);
-        gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-      case scene::BlendingMode::bmAdditive:
-        gl_.glEnable(GL_BLEND);
-        gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        break;
-    }
-    state_.blend = blend;
-  }
-  if (m.IgnoreFog && fogOn_) gl_.glDisable(GL_FOG);
-
-  unsigned texture = 0;
-  if (!m.Texture.Disabled) texture = textures_.bind(m.Texture);
-  if (texture) {
-    if (state_.texture != 1) gl_.glEnable(GL_TEXTURE_2D);
-    state_.texture = 1;
-    state_.boundTexture = texture;
-    const GLint env[] = {GL_DECAL, GL_MODULATE, GL_BLEND, GL_REPLACE};
-    const int mode = env[int(m.Texture.Mode)];
-    if (state_.envMode != mode) gl_.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, state_.envMode = mode);
-  } else if (state_.texture != 0) {
-    gl_.glDisable(GL_TEXTURE_2D);
-    state_.texture = 0;
-  }
-
-  if (lib && !lib->hasIdentityTextureTransform()) {
-    Mat4 t;
-    t.m[0][0] = lib->TextureScale.x, t.m[1][1] = lib->TextureScale.y, t.m[2][2] = lib->TextureScale.z;
-    t.m[3][0] = lib->TextureOffset.x, t.m[3][1] = lib->TextureOffset.y, t.m[3][2] = lib->TextureOffset.z;
-    gl_.glMatrixMode(GL_TEXTURE);
-    loadMatrix(gl_, t);
-    gl_.glMatrixMode(GL_MODELVIEW);
-    state_.textureMatrix = true;
-  }
-  fogIgnored_ = m.IgnoreFog;
-}
-
-void Renderer::endMaterial() {
-  if (state_.textureMatrix) {
-    gl_.glMatrixMode(GL_TEXTURE);
-    gl_.glLoadIdentity();
-    gl_.glMatrixMode(GL_MODELVIEW);
-    state_.textureMatrix = false;
-  }
-  if (fogIgnored_ && fogOn_) gl_.glEnable(GL_FOG);
-  fogIgnored_ = false;
-}
-
 void Renderer::addSprite(const scene::Scene& s, const scene::DrawItem& item) {
   const Node& n = *item.node;
   const auto& sprite = n.as<scene::TSprite>();
@@ -361,129 +270,31 @@ void Renderer::addSprite(const scene::Scene& s, const scene::DrawItem& item) {
   const Mat4 mv = item.world * view_;
   SpriteCorner corners[4];
   spriteCorners(mv, sprite, corners);
-  scene::Vec4 eye[4];
-  for (int i = 0; i < 4; ++i) eye[i] = corners[i].local * mv;
-  SpriteBatch& b = batches_[spriteBatch(r.material, r.lib, sprite.AlphaChannel, eye)];
-  // x, y, z, s, t for each corner, one after the other.
-  const size_t at = b.vertices.size();
-  b.vertices.resize(at + 20);
-  float* v = b.vertices.data() + at;
-  for (int i = 0; i < 4; ++i, v += 5) v[0] = eye[i].x, v[1] = eye[i].y, v[2] = eye[i].z, v[3] = corners[i].s, v[4] = corners[i].t;
+  SpriteQuad quad;
+  for (int i = 0; i < 4; ++i) quad.eye[i] = corners[i].local * mv, quad.s[i] = corners[i].s, quad.t[i] = corners[i].t;
+  sprites_.add({r.material, r.lib, sprite.AlphaChannel}, quad);
   ++stats_.sprites;
 }
 
-size_t Renderer::spriteBatch(const scene::Material* m, const scene::LibMaterial* lib, float alpha,
-                             const scene::Vec4* eye) {
-  // The same look: the same library item, or for a node's own material the
-  // same settings (the image name first, as it tells most looks apart).
-  auto sameLook = [&](const scene::Material* bm, const scene::LibMaterial* bl, float ba) {
-    return bl == lib && ba == alpha &&
-           (bm == m || (!lib && bm->Texture.Image == m->Texture.Image && *bm == *m));
-  };
-  auto newBatch = [&]() -> size_t {
-    if (runBatches_ == batches_.size()) batches_.emplace_back();
-    SpriteBatch& b = batches_[runBatches_];
-    b.material = m, b.lib = lib, b.alpha = alpha;
-    return runBatches_++;
-  };
-  if (!mergeSprites_) {
-    const SpriteBatch* last = runBatches_ ? &batches_[runBatches_ - 1] : nullptr;
-    return last && sameLook(last->material, last->lib, last->alpha) ? runBatches_ - 1 : newBatch();
-  }
-
-  // The pixels the sprite may touch: its projected corners, widened by a
-  // pixel.
-  const Mat4& p = projection_;
-  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  int behind = 0;  // corners at or behind the eye
-  for (int i = 0; i < 4; ++i) {
-    const float ex = eye[i].x, ey = eye[i].y, ez = eye[i].z;
-    const float cw = ex * p.m[0][3] + ey * p.m[1][3] + ez * p.m[2][3] + p.m[3][3];
-    if (!(cw > 1e-6f)) {
-      ++behind;
-      continue;
-    }
-    const float cx = ex * p.m[0][0] + ey * p.m[1][0] + ez * p.m[2][0] + p.m[3][0];
-    const float cy = ex * p.m[0][1] + ey * p.m[1][1] + ez * p.m[2][1] + p.m[3][1];
-    const float wx = (cx / cw + 1) * 0.5f * float(width_), wy = (cy / cw + 1) * 0.5f * float(height_);
-    if (i == behind) x0 = x1 = wx, y0 = y1 = wy;
-    x0 = std::min(x0, wx), x1 = std::max(x1, wx), y0 = std::min(y0, wy), y1 = std::max(y1, wy);
-  }
-  // All corners behind: clipped away, it draws nothing.  Some: it may reach
-  // anywhere.
-  bool whole = behind > 0 && behind < 4;
-  int c0 = 0, c1 = -1, r0 = 0, r1 = -1;  // cell range; empty: off the screen
-  if (behind == 0) {
-    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1))) {
-      whole = true;
-    } else if (x1 >= -1 && y1 >= -1 && x0 <= float(width_) && y0 <= float(height_)) {
-      auto cell = [](float v, float limit) { return int(std::clamp(v, 0.0f, limit)) / kCell; };
-      c0 = cell(x0 - 1, float(width_ - 1)), c1 = cell(x1 + 1, float(width_ - 1));
-      r0 = cell(y0 - 1, float(height_ - 1)), r1 = cell(y1 + 1, float(height_ - 1));
-      whole = (c1 - c0 + 1) * (r1 - r0 + 1) > 1024;  // a large sprite: cheaper to order it after all
-    }
-  }
-
-  // The sprite must come after every earlier sprite of the run that it may
-  // share a pixel with.
-  std::uint32_t need = runFloor_;
-  if (whole) {
-    if (runBatches_) need = runFirstId_ + std::uint32_t(runBatches_ - 1);
-  } else {
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) need = std::max(need, cells_[size_t(r) * cellCols_ + c]);
-  }
-  BatchKey* key = nullptr;
-  for (BatchKey& k : keys_)
-    if (sameLook(k.material, k.lib, k.alpha)) {
-      key = &k;
-      break;
-    }
-  size_t j;
-  if (key && runFirstId_ + key->latest >= need) {
-    j = key->latest;
-  } else {
-    j = newBatch();
-    if (key) key->latest = j;
-    else if (keys_.size() < kMaxKeys) keys_.push_back({m, lib, alpha, j});
-  }
-  const std::uint32_t id = runFirstId_ + std::uint32_t(j);
-  if (whole) {
-    runFloor_ = id;
-  } else {
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) cells_[size_t(r) * cellCols_ + c] = id;
-  }
-  return j;
-}
-
 void Renderer::flushSprites() {
-  if (!runBatches_) return;
+  const std::span<const SpriteBatch> run = sprites_.run();
+  if (run.empty()) return;
   // The corners are in eye space already; the normal faces the viewer.
   gl_.glLoadIdentity();
   gl_.glNormal3f(0, 0, 1);
   gl_.glEnableClientState(GL_VERTEX_ARRAY);
   gl_.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  for (size_t i = 0; i < runBatches_; ++i) {
-    SpriteBatch& b = batches_[i];
-    applyMaterial(*b.material, b.lib, b.alpha);
+  for (const SpriteBatch& b : run) {
+    glState_.applyMaterial(*b.look.material, b.look.lib, b.look.alpha);
     gl_.glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), b.vertices.data());
     gl_.glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), b.vertices.data() + 3);
     gl_.glDrawArrays(GL_QUADS, 0, GLsizei(b.vertices.size() / 5));
-    endMaterial();
-    b.vertices.clear();
+    glState_.endMaterial();
     ++stats_.spriteBatches;
   }
   gl_.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   gl_.glDisableClientState(GL_VERTEX_ARRAY);
-  runFirstId_ += std::uint32_t(runBatches_);
-  runBatches_ = 0;
-  keys_.clear();
-  if (runFirstId_ > 0xF0000000u) {  // ids about to run out: start again from a clear screen
-    std::fill(cells_.begin(), cells_.end(), 0);
-    runFirstId_ = 1;
-  }
-  runFloor_ = runFirstId_;
+  sprites_.endRun();
 }
 
 void Renderer::drawText(const scene::Scene& s, const Node& n, int width, int height) {
@@ -494,7 +305,7 @@ void Renderer::drawText(const scene::Scene& s, const Node& n, int width, int hei
   const GLboolean depth = gl_.glIsEnabled(GL_DEPTH_TEST), lighting = gl_.glIsEnabled(GL_LIGHTING),
                   texturing = gl_.glIsEnabled(GL_TEXTURE_2D), blending = gl_.glIsEnabled(GL_BLEND);
   if (!textures_.bindFont(s.font, sheetW, sheetH)) {
-    invalidateState();
+    glState_.invalidate();
     return;
   }
   scene::layoutText(s.font, sheetW, sheetH, text.Text, text.Alignment, text.Layout, glyphs_);
@@ -540,7 +351,7 @@ void Renderer::drawText(const scene::Scene& s, const Node& n, int width, int hei
   if (lighting) gl_.glEnable(GL_LIGHTING);
   if (!texturing) gl_.glDisable(GL_TEXTURE_2D);
   if (!blending) gl_.glDisable(GL_BLEND);
-  invalidateState();
+  glState_.invalidate();
 }
 
 }  // namespace render

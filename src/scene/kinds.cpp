@@ -1,18 +1,29 @@
 #include "scene/kinds.h"
 
-#include <array>
+#include <iterator>
+#include <utility>
 
 namespace scene {
 
 namespace {
-constexpr std::array<const char*, 8> kNames = {"TDummyCube", "TAnnulus", "TSphere",   "TCube",
-                                               "TSprite",    "TGLLightSource", "TGLCamera", "THUDText"};
+
+// Indexed by Kind.
+constexpr const char* kNames[] = {"TDummyCube", "TAnnulus",       "TSphere",   "TCube",
+                                  "TSprite",    "TGLLightSource", "TGLCamera", "THUDText"};
+static_assert(std::size(kNames) == kKindCount, "one name per kind");
+
+template <std::size_t... I>
+KindData defaultData(std::size_t index, std::index_sequence<I...>) {
+  static const KindData defaults[] = {KindData(std::in_place_index<I>)...};
+  return defaults[index < sizeof...(I) ? index : 0];
 }
 
-const char* kindName(Kind k) { return kNames[static_cast<size_t>(k)]; }
+}  // namespace
+
+const char* kindName(Kind k) { return kNames[static_cast<std::size_t>(k)]; }
 
 bool kindFromName(const std::string& name, Kind& out) {
-  for (size_t i = 0; i < kNames.size(); ++i)
+  for (std::size_t i = 0; i < kKindCount; ++i)
     if (name == kNames[i]) {
       out = static_cast<Kind>(i);
       return true;
@@ -21,17 +32,7 @@ bool kindFromName(const std::string& name, Kind& out) {
 }
 
 KindData defaultKindData(Kind k) {
-  switch (k) {
-    case Kind::TDummyCube: return TDummyCube{};
-    case Kind::TAnnulus: return TAnnulus{};
-    case Kind::TSphere: return TSphere{};
-    case Kind::TCube: return TCube{};
-    case Kind::TSprite: return TSprite{};
-    case Kind::TGLLightSource: return TGLLightSource{};
-    case Kind::TGLCamera: return TGLCamera{};
-    case Kind::THUDText: return THUDText{};
-  }
-  return TDummyCube{};
+  return defaultData(static_cast<std::size_t>(k), std::make_index_sequence<kKindCount>());
 }
 
 }  // namespace scene

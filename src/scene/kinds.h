@@ -1,7 +1,9 @@
 #pragma once
 // The data that each kind of scene node carries besides the common pose.
 
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "scene/math.h"
@@ -83,7 +85,37 @@ struct THUDText {
 
 using KindData = std::variant<TDummyCube, TAnnulus, TSphere, TCube, TSprite, TGLLightSource, TGLCamera, THUDText>;
 
+// A node's kind is the index of its data in KindData: the enumerators name
+// the alternatives in the same order.
 enum class Kind { TDummyCube, TAnnulus, TSphere, TCube, TSprite, TGLLightSource, TGLCamera, THUDText };
+
+inline constexpr std::size_t kKindCount = std::variant_size_v<KindData>;
+static_assert(std::size_t(Kind::THUDText) + 1 == kKindCount, "one Kind per alternative of KindData");
+
+namespace detail {
+template <class T, class Variant>
+struct AlternativeIndex;
+template <class T, class... Ts>
+struct AlternativeIndex<T, std::variant<Ts...>> {
+  static constexpr std::size_t value = [] {
+    constexpr bool same[] = {std::is_same_v<T, Ts>...};
+    std::size_t i = 0;
+    while (i < sizeof...(Ts) && !same[i]) ++i;
+    return i;
+  }();
+};
+}  // namespace detail
+
+// The kind whose data is T.
+template <class T>
+constexpr Kind kindOf() {
+  return Kind(detail::AlternativeIndex<T, KindData>::value);
+}
+static_assert(kindOf<TDummyCube>() == Kind::TDummyCube && kindOf<TAnnulus>() == Kind::TAnnulus &&
+                  kindOf<TSphere>() == Kind::TSphere && kindOf<TCube>() == Kind::TCube &&
+                  kindOf<TSprite>() == Kind::TSprite && kindOf<TGLLightSource>() == Kind::TGLLightSource &&
+                  kindOf<TGLCamera>() == Kind::TGLCamera && kindOf<THUDText>() == Kind::THUDText,
+              "Kind and KindData list the kinds in the same order");
 
 const char* kindName(Kind k);
 // The kind of that name ("TSprite"), or false when there is none.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <new>
+#include <type_traits>
+#include <variant>
 
 #include "scene/node_pool.h"
 
@@ -40,7 +42,7 @@ void* Node::operator new(std::size_t size) {
 void Node::operator delete(void* p) { nodePool().give(p); }
 
 Node::Node(Kind kind, std::string name)
-    : kind_(kind), material_(defaultMaterial()), data_(defaultKindData(kind)), name_(std::move(name)) {}
+    : material_(defaultMaterial()), data_(defaultKindData(kind)), name_(std::move(name)) {}
 
 Material& Node::material() {
   if (material_.use_count() != 1) material_ = std::make_shared<Material>(*material_);
@@ -48,7 +50,8 @@ Material& Node::material() {
 }
 
 bool Node::drawsGeometry() const {
-  return kind_ == Kind::TAnnulus || kind_ == Kind::TSphere || kind_ == Kind::TCube || kind_ == Kind::TSprite;
+  const Kind k = kind();
+  return k == Kind::TAnnulus || k == Kind::TSphere || k == Kind::TCube || k == Kind::TSprite;
 }
 
 void Node::setPosition(const Vec4& p) { position_ = {p.x, p.y, p.z, 1}; }
@@ -111,22 +114,22 @@ namespace {
 std::unique_ptr<Node> cloneUnnamed(const Node& src) {
   auto copy = std::make_unique<Node>(src.kind());
   copy->CopyFrom(src);
-  copy->data() = src.data();
+  std::visit([&](const auto& data) { copy->as<std::decay_t<decltype(data)>>() = data; }, src.data());
   return copy;
 }
 
 }  // namespace
 
 void Node::CopyFrom(const Node& tmpl) {
-  if (kind_ == tmpl.kind_) {
-    if (kind_ == Kind::TSprite) {
+  const Kind k = kind();
+  if (k == tmpl.kind()) {
+    if (k == Kind::TSprite) {
       auto& mine = as<TSprite>();
       const auto& theirs = tmpl.as<TSprite>();
       mine.Width = theirs.Width;
       mine.Height = theirs.Height;
       mine.Rotation = theirs.Rotation;
-    } else if (kind_ == Kind::TAnnulus || kind_ == Kind::TSphere || kind_ == Kind::TCube ||
-               kind_ == Kind::TDummyCube) {
+    } else if (k == Kind::TAnnulus || k == Kind::TSphere || k == Kind::TCube || k == Kind::TDummyCube) {
       data_ = tmpl.data_;
     }
   }

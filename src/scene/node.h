@@ -24,7 +24,7 @@ class Node final {
   static void operator delete(void* p);
 
   const std::string& name() const { return name_; }
-  Kind kind() const { return kind_; }
+  Kind kind() const { return Kind(data_.index()); }
   Node* parent() const { return parent_; }
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
 
@@ -71,7 +71,9 @@ class Node final {
   Vec4 WorldPosition() const;
 
   // --- kind data ----------------------------------------------------------
-  KindData& data() { return data_; }
+  // The kind is fixed at construction: data can be changed only through
+  // as<T>(), which throws std::bad_variant_access unless T is the node's
+  // own kind's data.
   const KindData& data() const { return data_; }
   template <class T>
   T& as() { return std::get<T>(data_); }
@@ -102,9 +104,8 @@ class Node final {
   void turnAbout(const Vec4& axis, float& stored, float v);
 
   // What drawing a node reads comes first, so that it shares cache lines:
-  // kind, visibility, material and the kind's data; then the pose; the tree
-  // links and the name last.
-  Kind kind_;
+  // visibility, material and the kind's data (which holds the kind); then
+  // the pose; the tree links and the name last.
   bool visible_ = true;
   std::shared_ptr<Material> material_;
   KindData data_;

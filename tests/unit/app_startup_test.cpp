@@ -15,7 +15,6 @@
 #include "app/display_modes.h"
 #include "app/main_window.h"
 #include "support/recording_host.h"
-#include "motion/random_below.h"
 #include "settings/memory_key_store.h"
 
 using app::DisplayMode;
@@ -36,7 +35,6 @@ std::vector<std::string> without(const std::vector<std::string>& calls, const st
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override { motion::SetRandomStateForTesting(0); }
   int run(std::vector<std::string> args) { return app::runProgram(host, store, args); }
   RecordingHost host;
   settings::MemoryKeyStore store;
@@ -47,7 +45,6 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, ConfigureModeShowsTheDialogAndEndsAfterFormCreate) {
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"/c:99"}}) {
     host.calls.clear();
-    motion::SetRandomStateForTesting(0);
     EXPECT_EQ(run(args), 0);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"created", "dialog", "quit", "loop stars=609", "loop ends"}));
   }
@@ -253,7 +250,6 @@ TEST_F(Startup, FormCreateAppliesTheSettings) {
     EXPECT_EQ(w.settingsCopy().speed, 9);          // kept as stored
     EXPECT_EQ(w.motion().driver().speed, 9);        // clamped only where the motion uses it
     EXPECT_EQ(w.starCount(), 609);
-    motion::SetRandomStateForTesting(0);
   }
 }
 

@@ -21,6 +21,7 @@ std::uint32_t advanced(std::uint32_t s, int draws) {
 
 struct FlyerFixture : ::testing::Test {
   scene::Node node{scene::Kind::TSprite, "l1"};
+  motion::Random random;
   motion::Flyer make(int axis, bool positive, float p, std::int32_t state) {
     node.setPositionComponent(axis, p);
     node.setPositionComponent(axis == 0 ? 2 : 0, 0.25f);
@@ -37,7 +38,7 @@ TEST_F(FlyerFixture, TripOutTakes140RunsAndBack141) {
     int runs = 0;
     while (f.state == motion::kFlyerOutbound && runs < 1000) {
       const float before = p(f);
-      motion::stepFlyer(f);
+      motion::stepFlyer(f, random);
       if (p(f) != before) ++runs;
     }
     EXPECT_EQ(runs, 140);
@@ -51,7 +52,7 @@ TEST_F(FlyerFixture, TripOutTakes140RunsAndBack141) {
     runs = 0;
     while (f.state == motion::kFlyerReturning && runs < 1000) {
       const float before = p(f);
-      motion::stepFlyer(f);
+      motion::stepFlyer(f, random);
       if (p(f) != before) ++runs;
     }
     EXPECT_EQ(runs, 141);
@@ -64,27 +65,27 @@ TEST_F(FlyerFixture, TripOutTakes140RunsAndBack141) {
 
 TEST_F(FlyerFixture, NegativeSideStopsAtTheFirstValueNotBeyondMinus3) {
   motion::Flyer f = make(0, false, -3.02f, motion::kFlyerReturning);
-  motion::stepFlyer(f);
+  motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerReturning);
   EXPECT_NEAR(p(f), -2.97, 1e-6);
   EXPECT_NEAR(node.Scale().x, 0.703, 1e-6);
-  motion::stepFlyer(f);
+  motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerHome);
   EXPECT_NEAR(p(f), -2.97, 1e-6);
 
   // Outbound on the negative side stops at the first value at or below -10.
   f = make(1, false, -9.98f, motion::kFlyerOutbound);
-  motion::stepFlyer(f);
+  motion::stepFlyer(f, random);
   EXPECT_NEAR(p(f), -10.03, 1e-5);
   EXPECT_EQ(f.state, motion::kFlyerOutbound);
-  motion::stepFlyer(f);
+  motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerOut);
 }
 
 TEST_F(FlyerFixture, ADepartureMovesOutInTheSameRun) {
-  motion::SetRandomStateForTesting(stateBefore(1000));  // 1000 x 200 >> 32 is 0
+  random = motion::Random(stateBefore(1000));  // 1000 x 200 >> 32 is 0
   motion::Flyer f = make(0, true, 3, motion::kFlyerHome);
-  motion::stepFlyer(f);
+  motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerOutbound);
   EXPECT_NEAR(p(f), 3.05, 1e-6);
   EXPECT_NEAR(node.Scale().x, 0.695, 1e-6);
@@ -93,9 +94,9 @@ TEST_F(FlyerFixture, ADepartureMovesOutInTheSameRun) {
 }
 
 TEST_F(FlyerFixture, AReturnDecisionMovesInInTheSameRun) {
-  motion::SetRandomStateForTesting(stateBefore(5));
+  random = motion::Random(stateBefore(5));
   motion::Flyer f = make(1, false, -10.00002f, motion::kFlyerOut);
-  motion::stepFlyer(f);
+  motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerReturning);
   EXPECT_NEAR(p(f), -9.95002, 1e-5);
 }
@@ -110,9 +111,9 @@ TEST_F(FlyerFixture, OnlyHomeAndOutDrawOncePerRun) {
                        Case{motion::kFlyerOutbound, 5, 0}, Case{motion::kFlyerReturning, 5, 0}}) {
     // From states whose draws are not 0 (the top of the range), so the flyer stays put.
     const std::uint32_t start = stateBefore(0xFFFFFF00u);
-    motion::SetRandomStateForTesting(start);
+    random = motion::Random(start);
     motion::Flyer f = make(0, true, c.p, c.state);
-    motion::stepFlyer(f);
-    EXPECT_EQ(motion::RandomState(), advanced(start, c.draws)) << "state " << c.state;
+    motion::stepFlyer(f, random);
+    EXPECT_EQ(random.state(), advanced(start, c.draws)) << "state " << c.state;
   }
 }

@@ -16,16 +16,16 @@ class Pose : public ::testing::Test {
   void SetUp() override {
     scene_ = scene::loadBuiltInScene();
     pose_ = std::make_unique<motion::ScenePose>(*scene_);
-    motion::SetRandomStateForTesting(0);
   }
   double run(double a) {
-    pose_->UpdateScenePose(a);
+    pose_->UpdateScenePose(a, random_);
     return a;
   }
   scene::Node& at(const char* name) { return scene_->at(name); }
 
   std::unique_ptr<scene::Scene> scene_;
   std::unique_ptr<motion::ScenePose> pose_;
+  motion::Random random_;
 };
 
 }  // namespace
@@ -168,7 +168,7 @@ TEST_F(Pose, DrawsOfARunFollowTheFlyerOrderThenOneOfItsOwn) {
   f[1].node->setPositionComponent(0, -10.00002f);
   f[2].node->setPositionComponent(1, 5);
   for (std::uint32_t start : {0u, 12345u, 4000000000u}) {
-    motion::SetRandomStateForTesting(start);
+    random_ = motion::Random(start);
     std::uint32_t s = start;
     int draws[4];
     int i = 0;
@@ -179,7 +179,7 @@ TEST_F(Pose, DrawsOfARunFollowTheFlyerOrderThenOneOfItsOwn) {
     // Keep the states for the next start: only the order is checked here.
     const auto saved = f;
     run(0);
-    EXPECT_EQ(motion::RandomState(), s) << "start " << start;
+    EXPECT_EQ(random_.state(), s) << "start " << start;
     EXPECT_EQ(f[0].state, draws[0] == 0 ? motion::kFlyerOutbound : motion::kFlyerHome);
     EXPECT_EQ(f[1].state, draws[1] == 0 ? motion::kFlyerReturning : motion::kFlyerOut);
     for (int k = 0; k < 4; ++k) {
@@ -198,5 +198,5 @@ TEST_F(Pose, FreshRunDrawsFiveTimes) {
   std::uint32_t s = 0;
   for (int i = 0; i < 5; ++i) s = s * 134775813u + 1u;
   run(0);
-  EXPECT_EQ(motion::RandomState(), s);
+  EXPECT_EQ(random_.state(), s);
 }

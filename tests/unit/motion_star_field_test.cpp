@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "motion/motion.h"
 #include "motion/random_below.h"
 #include "motion/star_field.h"
 #include "scene/loader.h"
@@ -18,8 +19,7 @@ class StarField : public ::testing::Test {
     scene_ = scene::loadBuiltInScene();
     pole_ = &scene_->at("StarPole");
     before_ = pole_->children().size();
-    motion::SetRandomStateForTesting(0);
-    added_ = motion::buildStarField(*scene_);
+    added_ = motion::buildStarField(*scene_, random_);
     for (std::size_t i = before_; i < pole_->children().size(); ++i) {
       const scene::Node* n = pole_->children()[i].get();
       const std::string& image = n->material().Texture.Image;
@@ -41,6 +41,7 @@ class StarField : public ::testing::Test {
   std::unique_ptr<scene::Scene> scene_;
   scene::Node* pole_ = nullptr;
   std::size_t before_ = 0;
+  motion::Random random_;  // fresh, as a new motion has it
   int added_ = 0;
   std::vector<const scene::Node*> ring_[3];
 };
@@ -92,7 +93,7 @@ TEST_F(StarField, SelectedDegreesFollowTheDrawOrder) {
   }
   // Ring 3 has one Y draw per degree; the generator ends where the replay does.
   for (int i = 0; i < 360; ++i) s = s * 134775813u + 1u;
-  EXPECT_EQ(motion::RandomState(), s);
+  EXPECT_EQ(random_.state(), s);
 }
 
 TEST_F(StarField, FirstAndLastSpritesHaveTheirPositionsAndScales) {
@@ -141,4 +142,32 @@ TEST_F(StarField, CopiesTakeTheTemplateAndTheTemplatesStay) {
   EXPECT_EQ(copy->Visible(), tmpl.Visible());
   EXPECT_TRUE(copy->name().empty());
   EXPECT_EQ(scene_->find("SpriteB")->parent(), &scene_->root());
+}
+
+// Every motion brings its own generator at state 0: a second main window in
+// the same process builds the same field, whatever the first one drew.
+TEST_F(StarField, EachMotionStartsItsGeneratorAfresh) {
+  motion::Motion first(*scene_);
+  EXPECT_EQ(first.random().state(), 0u);
+  ASSERT_EQ(motion::buildStarField(*scene_, first.random()), added_);
+  EXPECT_EQ(first.random().state(), random_.state());
+  // FormActivate's pose update draws on from there: four flyers at home and
+  // the discarded draw.
+  std::uint32_t s = random_.state();
+  for (int i = 0; i < 5; ++i) s = s * 134775813u + 1u;
+  first.activate();
+  EXPECT_EQ(first.random().state(), s);
+  for (int i = 0; i < 100; ++i) first.tick(true);
+
+  auto other = scene::loadBuiltInScene();
+  motion::Motion second(*other);
+  EXPECT_EQ(second.random().state(), 0u);
+  ASSERT_EQ(motion::buildStarField(*other, second.random()), added_);
+  const auto& stars = other->at("StarPole").children();
+  const auto& reference = pole_->children();
+  ASSERT_EQ(stars.size(), before_ + std::size_t(added_));
+  for (std::size_t i = before_; i < stars.size(); ++i) {
+    ASSERT_EQ(stars[i]->Position(), reference[i]->Position()) << "star " << i - before_;
+    ASSERT_EQ(stars[i]->Scale(), reference[i]->Scale()) << "star " << i - before_;
+  }
 }

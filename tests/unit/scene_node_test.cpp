@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "scene/node.h"
 
@@ -247,13 +250,19 @@ TEST(Tree, CopyFromTakesSettingsButKeepsNameParentAndAlpha) {
 TEST(Tree, CopyFromReplacesChildrenWithCopies) {
   Node tmpl(Kind::TDummyCube, "t");
   tmpl.AddChildOfKind(Kind::TCube, "inner").setPosition(point(1, 0, 0));
+  tmpl.AddChildOfKind(Kind::THUDText, "label").as<THUDText>().Text = "12:00";
+  tmpl.AddChildOfKind(Kind::TSprite).as<TSprite>().AlphaChannel = 0.5f;
   Node target(Kind::TDummyCube, "x");
   target.AddChildOfKind(Kind::TSphere, "old");
   target.CopyFrom(tmpl);
-  ASSERT_EQ(target.children().size(), 1u);
+  ASSERT_EQ(target.children().size(), 3u);
   EXPECT_EQ(target.children()[0]->kind(), Kind::TCube);
   EXPECT_EQ(target.children()[0]->Position().x, 1);
   EXPECT_EQ(target.find("old"), nullptr);
+  // The copies carry all of their kind's data, even what CopyFrom leaves.
+  EXPECT_EQ(target.children()[1]->as<THUDText>().Text, "12:00");
+  EXPECT_EQ(target.children()[2]->as<TSprite>().AlphaChannel, 0.5f);
+  EXPECT_TRUE(target.children()[1]->name().empty());
 }
 
 TEST(Tree, FindByName) {
@@ -262,4 +271,47 @@ TEST(Tree, FindByName) {
   Node& b = a.AddChildOfKind(Kind::TSphere, "b");
   EXPECT_EQ(root.find("b"), &b);
   EXPECT_EQ(root.find("zz"), nullptr);
+}
+
+// The whole data can only be read: changing it to another kind's is not on
+// offer.
+static_assert(std::is_same_v<decltype(std::declval<Node&>().data()), const KindData&>);
+
+TEST(Kinds, ANodeIsTheKindOfItsDataAndHandsOutNoOtherKindsData) {
+  auto each = []<std::size_t... I>(std::index_sequence<I...>, auto&& f) {
+    (f.template operator()<std::variant_alternative_t<I, KindData>>(), ...);
+  };
+  for (std::size_t i = 0; i < kKindCount; ++i) {
+    const Kind k = Kind(i);
+    Node n(k, "n");
+    const Node& view = n;
+    EXPECT_EQ(n.kind(), k) << kindName(k);
+    EXPECT_EQ(defaultKindData(k).index(), i) << kindName(k);
+    Kind named = Kind::TDummyCube;
+    EXPECT_TRUE(kindFromName(kindName(k), named) && named == k) << kindName(k);
+    int reached = 0;
+    each(std::make_index_sequence<kKindCount>(), [&]<class T>() {
+      if (kindOf<T>() == k) {
+        EXPECT_NO_THROW(n.as<T>() = T{}) << kindName(k);
+        ++reached;
+      } else {
+        EXPECT_THROW(n.as<T>() = T{}, std::bad_variant_access) << kindName(k) << " as " << kindName(kindOf<T>());
+        EXPECT_THROW((void)view.as<T>(), std::bad_variant_access) << kindName(k);
+        EXPECT_FALSE(n.is<T>());
+      }
+    });
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(n.kind(), k) << kindName(k) << " changed kind";
+  }
+  Kind none;
+  EXPECT_FALSE(kindFromName("TTorus", none));
+}
+
+TEST(Kinds, ACubeGivenSphereDataStaysACubeWithItsOwnData) {
+  Node cube(Kind::TCube, "cube");
+  cube.as<TCube>().CubeWidth = 3;
+  const TSphere sphere{2, 8, 8};
+  EXPECT_THROW(cube.as<TSphere>() = sphere, std::bad_variant_access);
+  EXPECT_EQ(cube.kind(), Kind::TCube);
+  EXPECT_EQ(cube.as<TCube>().CubeWidth, 3);
 }

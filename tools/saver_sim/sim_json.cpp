@@ -61,7 +61,7 @@ Json stateJson(const app::Simulation& sim) {
               {"flash_counter", pose.flashCounter()},
               {"slab_counter", pose.slabCounter()},
               {"star_pole_angle", pose.starPoleAngle()},
-              {"random_state", motion::RandomState()},
+              {"random_state", w.motion().random().state()},
               {"flyer_states", flyers},
               {"texture_offset_x",
                Json::array({double(s.library.items[0].TextureOffset.x), double(s.library.items[1].TextureOffset.x)})},
