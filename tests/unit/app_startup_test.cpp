@@ -91,7 +91,7 @@ TEST_F(Startup, RunModeSetsUpSwitchesTicksAfterFormCreateAndRestores) {
   EXPECT_EQ(host.calls, expected);
 }
 
-TEST_F(Startup, ShellEventsReachTheirHandlersByMode) {
+TEST_F(Startup, EventsFromTheShellReachTheirHandlersByMode) {
   using T = app::ShellEvent::Type;
   struct Case {
     std::vector<std::string> args;

@@ -37,7 +37,7 @@ class PasswordFlagTest : public testing::Test {
 };
 
 TEST_F(PasswordFlagTest, MissingKeyIsMissingAndNotCreated) {
-  EXPECT_EQ(win32::ReadScreenSaveUsePassword(path.c_str()).type, Type::Missing);
+  EXPECT_EQ(win32::readScreenSaveUsePassword(path.c_str()).type, Type::Missing);
   EXPECT_FALSE(keyExists());
 }
 
@@ -59,7 +59,7 @@ TEST_F(PasswordFlagTest, ReadsTheValueByItsType) {
   };
   for (const auto& c : cases) {
     put(c.type, c.data.data(), DWORD(c.data.size()));
-    const app::PasswordFlag flag = win32::ReadScreenSaveUsePassword(path.c_str());
+    const app::PasswordFlag flag = win32::readScreenSaveUsePassword(path.c_str());
     EXPECT_EQ(flag.type, c.expected) << c.what;
     if (c.expected == Type::Int32) {
       EXPECT_EQ(flag.value, c.value) << c.what;
@@ -74,7 +74,7 @@ TEST_F(PasswordFlagTest, OtherValuesOfTheKeyDoNotCount) {
   const DWORD one = 1;
   RegSetValueExA(key, "ScreenSaveActive", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
   RegCloseKey(key);
-  EXPECT_EQ(win32::ReadScreenSaveUsePassword(path.c_str()).type, Type::Missing);
+  EXPECT_EQ(win32::readScreenSaveUsePassword(path.c_str()).type, Type::Missing);
 }
 
 }  // namespace

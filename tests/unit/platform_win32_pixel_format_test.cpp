@@ -3,7 +3,7 @@
 
 #include "platform/win32/pixel_format.h"
 
-using win32::PickPixelFormat;
+using win32::pickPixelFormat;
 using win32::PixelFormatInfo;
 
 namespace {
@@ -21,7 +21,7 @@ PixelFormatInfo usable(int index, int color, int depth, int stencil = 0, bool db
 
 }  // namespace
 
-TEST(PickPixelFormat, ChoosesTheNearestOffered) {
+TEST(pickPixelFormat, ChoosesTheNearestOffered) {
   struct Case {
     const char* what;
     std::vector<PixelFormatInfo> formats;
@@ -50,6 +50,6 @@ TEST(PickPixelFormat, ChoosesTheNearestOffered) {
       {"nothing offered", {}, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PickPixelFormat(c.formats), c.expected) << c.what;
+    EXPECT_EQ(pickPixelFormat(c.formats), c.expected) << c.what;
   }
 }

@@ -17,7 +17,7 @@ DEVMODEA devmodeFor(const ScreenMode& mode) {
 
 }  // namespace
 
-ScreenMode DesktopScreenMode() {
+ScreenMode desktopScreenMode() {
   ScreenMode mode;
   if (HDC dc = GetDC(nullptr)) {
     mode.width = GetDeviceCaps(dc, HORZRES);
@@ -28,7 +28,7 @@ ScreenMode DesktopScreenMode() {
   return mode;
 }
 
-std::vector<ScreenMode> EnumerateScreenModes() {
+std::vector<ScreenMode> enumerateScreenModes() {
   std::vector<ScreenMode> modes;
   DEVMODEA dm = {};
   dm.dmSize = sizeof dm;
@@ -40,16 +40,16 @@ std::vector<ScreenMode> EnumerateScreenModes() {
   return modes;
 }
 
-bool CanSwitchToScreenMode(const ScreenMode& mode) {
+bool canSwitchToScreenMode(const ScreenMode& mode) {
   DEVMODEA dm = devmodeFor(mode);
   return ChangeDisplaySettingsA(&dm, CDS_TEST | CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
-bool SwitchScreenMode(const ScreenMode& mode) {
+bool switchScreenMode(const ScreenMode& mode) {
   DEVMODEA dm = devmodeFor(mode);
   return ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
-void RestoreScreenMode() { ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN); }
+void restoreScreenMode() { ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN); }
 
 }  // namespace win32

@@ -15,20 +15,20 @@ struct ScreenMode {
 };
 
 // The desktop's mode now: its size, and bits per pixel times colour planes.
-ScreenMode DesktopScreenMode();
+ScreenMode desktopScreenMode();
 
 // Every mode EnumDisplaySettingsA lists, in its order.
-std::vector<ScreenMode> EnumerateScreenModes();
+std::vector<ScreenMode> enumerateScreenModes();
 
 // A test switch (CDS_TEST) that changes nothing: whether a full-screen switch
 // to the mode would succeed.
-bool CanSwitchToScreenMode(const ScreenMode& mode);
+bool canSwitchToScreenMode(const ScreenMode& mode);
 
 // ChangeDisplaySettingsA with CDS_FULLSCREEN to width, height and depth (no
 // refresh rate); true when the host accepted.
-bool SwitchScreenMode(const ScreenMode& mode);
+bool switchScreenMode(const ScreenMode& mode);
 
 // Back to the host's stored mode (no mode, CDS_FULLSCREEN).
-void RestoreScreenMode();
+void restoreScreenMode();
 
 }  // namespace win32

@@ -4,21 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/message_box.h"
 #include "platform/win32/pixel_format.h"
 
 namespace win32 {
-
-std::string LastErrorText() {
-  const DWORD code = GetLastError();
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string s = n && text ? std::string(text, n) : "System Error.  Code: " + std::to_string(code) + ".";
-  if (text) LocalFree(text);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
-}
 
 GlViewer::~GlViewer() { destroy(); }
 
@@ -32,7 +21,7 @@ void GlViewer::attach(HWND window, const render::SceneView* view) {
   if (!createContext_ || !makeCurrent_ || !deleteContext_) return;
   choosePixelFormat();
   context_ = createContext_(dc_);
-  if (!context_ || !makeCurrent_(dc_, context_)) throw std::runtime_error(LastErrorText());
+  if (!context_ || !makeCurrent_(dc_, context_)) throw std::runtime_error(lastErrorText());
 }
 
 void GlViewer::makeCurrent() {
@@ -58,7 +47,7 @@ void GlViewer::choosePixelFormat() {
     f.stencilBits = pfd.cStencilBits;
     offered.push_back(f);
   }
-  int index = PickPixelFormat(offered);
+  int index = pickPixelFormat(offered);
   if (index == 0) {
     // Nothing described: let the driver pick from the plain request.
     PIXELFORMATDESCRIPTOR want = {};
@@ -72,7 +61,7 @@ void GlViewer::choosePixelFormat() {
     index = ChoosePixelFormat(dc_, &want);
   }
   if (index == 0 || !DescribePixelFormat(dc_, index, sizeof pfd, &pfd) || !SetPixelFormat(dc_, index, &pfd))
-    throw std::runtime_error(LastErrorText());
+    throw std::runtime_error(lastErrorText());
   colorBits_ = pfd.cColorBits;
   depthBits_ = pfd.cDepthBits;
 }

@@ -61,7 +61,4 @@ class GlViewer {
   int depthBits_ = 0;
 };
 
-// Text of the calling thread's last system error (FormatMessage).
-std::string LastErrorText();
-
 }  // namespace win32

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/win32/display_modes.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/password.h"
 #include "platform/win32/properties_dialog.h"
 #include "platform/win32/resource_ids.h"
@@ -65,11 +66,11 @@ Win32Host::Win32Host(HINSTANCE instance, settings::KeyStore& store) : instance_(
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kClientHeight) / 2;
   form_ = CreateWindowExA(0, kFormClass, "Form1", WS_POPUP | WS_CLIPCHILDREN, left, top, kClientWidth,
                           kClientHeight, nullptr, nullptr, instance, this);
-  if (!form_) throw std::runtime_error(LastErrorText());
+  if (!form_) throw std::runtime_error(lastErrorText());
   // A window of this thread that the timer's worker sends ticks to; it takes
   // them only while this thread waits for messages.
   tickWindow_ = CreateWindowExA(0, kTickClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-  if (!tickWindow_) throw std::runtime_error(LastErrorText());
+  if (!tickWindow_) throw std::runtime_error(lastErrorText());
 
   const bool haveGl = view_.loadSystemLibrary();
   viewer_.attach(form_, haveGl ? &view_ : nullptr);
@@ -172,40 +173,39 @@ LRESULT CALLBACK Win32Host::tickProc(HWND hwnd, UINT message, WPARAM wp, LPARAM 
 
 // --- display modes -------------------------------------------------------------
 
-app::DisplayMode Win32Host::desktopMode() { return toApp(DesktopScreenMode()); }
+app::DisplayMode Win32Host::desktopMode() { return toApp(desktopScreenMode()); }
 
 std::vector<app::DisplayMode> Win32Host::enumerateDisplayModes() {
   std::vector<app::DisplayMode> modes;
-  for (const auto& m : EnumerateScreenModes()) modes.push_back(toApp(m));
+  for (const auto& m : enumerateScreenModes()) modes.push_back(toApp(m));
   return modes;
 }
 
-bool Win32Host::testDisplayMode(const app::DisplayMode& mode) { return CanSwitchToScreenMode(fromApp(mode)); }
-bool Win32Host::switchDisplayMode(const app::DisplayMode& mode) { return SwitchScreenMode(fromApp(mode)); }
-void Win32Host::restoreDisplayMode() { RestoreScreenMode(); }
+bool Win32Host::testDisplayMode(const app::DisplayMode& mode) { return canSwitchToScreenMode(fromApp(mode)); }
+bool Win32Host::switchDisplayMode(const app::DisplayMode& mode) { return switchScreenMode(fromApp(mode)); }
+void Win32Host::restoreDisplayMode() { restoreScreenMode(); }
 
 // --- pointer and password ------------------------------------------------------
 
 void Win32Host::cursorStep(int delta) { ShowCursor(delta > 0 ? TRUE : FALSE); }
 
-app::PasswordFlag Win32Host::screenSaveUsePassword() { return ReadScreenSaveUsePassword(); }
+app::PasswordFlag Win32Host::screenSaveUsePassword() { return readScreenSaveUsePassword(); }
 
-std::optional<bool> Win32Host::verifyScreenSavePassword() { return VerifyScreenSavePassword(form_); }
+std::optional<bool> Win32Host::verifyScreenSavePassword() { return win32::verifyScreenSavePassword(form_); }
 
 void Win32Host::changeScreenSavePassword(app::WindowHandle parent) {
-  ChangeScreenSavePassword(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(parent)));
+  win32::changeScreenSavePassword(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(parent)));
 }
 
 // --- user interface --------------------------------------------------------------
 
 void Win32Host::showMessage(const std::string& text) {
-  HWND owner = form_ && IsWindowVisible(form_) ? form_ : nullptr;
-  MessageBoxA(owner, text.c_str(), "saver", MB_OK | MB_ICONERROR | (owner ? 0 : MB_TOPMOST));
+  showMessageBox(form_, text);
 }
 
 void Win32Host::showPropertiesDialog() {
   // The dialog keeps its own settings copy, over the process's one store.
-  PropertiesView view(instance_, store_);
+  PropertiesDialogView view(instance_, store_);
   view.showModal();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "platform/win32/host.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/registry_key_store.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -23,7 +24,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     status = app::runProgram(host, store, args);
     host.destroyWindows();
   } catch (const std::exception& e) {
-    MessageBoxA(nullptr, e.what(), "saver", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    win32::showMessageBox(nullptr, e.what());
   }
   return status;
 }

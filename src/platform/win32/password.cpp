@@ -28,7 +28,7 @@ struct Library {
 
 }  // namespace
 
-std::string SystemDirectoryPath(const char* fileName) {
+std::string systemDirectoryPath(const char* fileName) {
   char dir[MAX_PATH] = {};
   const UINT n = GetSystemDirectoryA(dir, MAX_PATH);
   std::string path(dir, n < MAX_PATH ? n : 0);
@@ -36,7 +36,7 @@ std::string SystemDirectoryPath(const char* fileName) {
   return path + fileName;
 }
 
-app::PasswordFlag ReadScreenSaveUsePassword(const char* keyPath) {
+app::PasswordFlag readScreenSaveUsePassword(const char* keyPath) {
   app::PasswordFlag flag;
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return flag;
@@ -56,15 +56,15 @@ app::PasswordFlag ReadScreenSaveUsePassword(const char* keyPath) {
   return flag;
 }
 
-std::optional<bool> VerifyScreenSavePassword(HWND window) {
-  Library cpl(SystemDirectoryPath("password.cpl"));
+std::optional<bool> verifyScreenSavePassword(HWND window) {
+  Library cpl(systemDirectoryPath("password.cpl"));
   auto verify = cpl.routine<VerifyScreenSavePwdFn>("VerifyScreenSavePwd");
   if (!verify) return std::nullopt;
   return verify(window) != FALSE;
 }
 
-void ChangeScreenSavePassword(HWND parent) {
-  Library mpr(SystemDirectoryPath("mpr.dll"));
+void changeScreenSavePassword(HWND parent) {
+  Library mpr(systemDirectoryPath("mpr.dll"));
   if (auto change = mpr.routine<PwdChangePasswordFn>("PwdChangePasswordA")) change("SCRSAVE", parent, 0, nullptr);
 }
 

@@ -13,20 +13,20 @@
 namespace win32 {
 
 // The full path of a file in the system directory.
-std::string SystemDirectoryPath(const char* fileName);
+std::string systemDirectoryPath(const char* fileName);
 
 inline constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
 // "ScreenSaveUsePassword" under HKEY_CURRENT_USER "Control Panel\Desktop"
 // (or another key, for tests), read without creating the key.
-app::PasswordFlag ReadScreenSaveUsePassword(const char* keyPath = kDesktopKey);
+app::PasswordFlag readScreenSaveUsePassword(const char* keyPath = kDesktopKey);
 
 // Calls the host's check with the window's handle and returns its verdict;
 // nullopt when the library or the routine is missing.
-std::optional<bool> VerifyScreenSavePassword(HWND window);
+std::optional<bool> verifyScreenSavePassword(HWND window);
 
 // Calls the host's password change for "SCRSAVE" with the parent window;
 // a missing library or routine calls nothing.
-void ChangeScreenSavePassword(HWND parent);
+void changeScreenSavePassword(HWND parent);
 
 }  // namespace win32

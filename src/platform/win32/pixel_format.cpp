@@ -19,7 +19,7 @@ auto cost(const PixelFormatInfo& f) {
 
 }  // namespace
 
-int PickPixelFormat(const std::vector<PixelFormatInfo>& formats) {
+int pickPixelFormat(const std::vector<PixelFormatInfo>& formats) {
   const PixelFormatInfo* best = nullptr;
   for (const auto& f : formats) {
     if (!f.drawToWindow || !f.supportOpenGL || !f.rgba) continue;

@@ -28,6 +28,6 @@ inline constexpr int kWantedDepthBits = 32;
 // window with OpenGL in RGBA.  Nearness, most important first: double
 // buffering, colour bits, depth bits (more is better than as much less),
 // stencil bits (none wanted), hardware acceleration, then the lower index.
-int PickPixelFormat(const std::vector<PixelFormatInfo>& formats);
+int pickPixelFormat(const std::vector<PixelFormatInfo>& formats);
 
 }  // namespace win32

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/gl_context.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
 
 namespace win32 {
@@ -24,7 +24,7 @@ constexpr int kIdBase = 100;
 
 }  // namespace
 
-COLORREF ColourRef(dialog::Colour c) {
+COLORREF colourRef(dialog::Colour c) {
   switch (c) {
     case dialog::Colour::ButtonFace: return GetSysColor(COLOR_BTNFACE);
     case dialog::Colour::WindowText: return GetSysColor(COLOR_WINDOWTEXT);
@@ -34,17 +34,17 @@ COLORREF ColourRef(dialog::Colour c) {
   return GetSysColor(COLOR_WINDOWTEXT);
 }
 
-PropertiesView::PropertiesView(HINSTANCE instance, settings::KeyStore& store)
+PropertiesDialogView::PropertiesDialogView(HINSTANCE instance, settings::KeyStore& store)
     : instance_(instance), model_(store, *this) {
   model_.onChange = [this](std::optional<ControlId> id) { mirror(id); };
 }
 
-PropertiesView::~PropertiesView() {
+PropertiesDialogView::~PropertiesDialogView() {
   if (form_) DestroyWindow(form_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
 }
 
-HFONT PropertiesView::fontFor(const dialog::Font& f) {
+HFONT PropertiesDialogView::fontFor(const dialog::Font& f) {
   const auto key = std::make_tuple(f.name, f.height, f.underline);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   HFONT font = CreateFontA(f.height, 0, 0, 0, FW_NORMAL, FALSE, f.underline ? TRUE : FALSE, FALSE,
@@ -54,7 +54,7 @@ HFONT PropertiesView::fontFor(const dialog::Font& f) {
   return font;
 }
 
-void PropertiesView::createWindows() {
+void PropertiesDialogView::createWindows() {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = formProc;
@@ -70,7 +70,7 @@ void PropertiesView::createWindows() {
   AdjustWindowRectEx(&rc, kFormStyle, FALSE, kFormExStyle);
   form_ = CreateWindowExA(kFormExStyle, kFormClass, f.caption.c_str(), kFormStyle, f.left, f.top,
                           rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance_, this);
-  if (!form_) throw std::runtime_error(LastErrorText());
+  if (!form_) throw std::runtime_error(lastErrorText());
   SendMessageA(form_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(f.font)), FALSE);
 
   // Parents before their children; each parent's children then stacked in
@@ -96,7 +96,7 @@ void PropertiesView::createWindows() {
   }
 }
 
-void PropertiesView::createControl(const Control& c) {
+void PropertiesDialogView::createControl(const Control& c) {
   const char* cls = "BUTTON";
   DWORD style = WS_CHILD | (c.visible ? WS_VISIBLE : 0);
   DWORD exStyle = 0;
@@ -127,7 +127,7 @@ void PropertiesView::createControl(const Control& c) {
   HWND hwnd = CreateWindowExA(exStyle, cls, c.caption.c_str(), style, c.left, c.top, c.width, c.height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + int(c.id))), instance_,
                               nullptr);
-  if (!hwnd) throw std::runtime_error(LastErrorText());
+  if (!hwnd) throw std::runtime_error(lastErrorText());
   windows_[std::size_t(c.id)] = hwnd;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(c.font)), FALSE);
   if (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox)
@@ -136,7 +136,7 @@ void PropertiesView::createControl(const Control& c) {
   if (c.kind == ControlKind::LinkLabel) SetWindowSubclass(hwnd, linkProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
-void PropertiesView::mirror(std::optional<ControlId> id) {
+void PropertiesDialogView::mirror(std::optional<ControlId> id) {
   if (!form_) return;
   if (!id) {
     const dialog::Form& f = model_.form();
@@ -156,7 +156,7 @@ void PropertiesView::mirror(std::optional<ControlId> id) {
   }
 }
 
-void PropertiesView::showModal() {
+void PropertiesDialogView::showModal() {
   createWindows();
   model_.create();
   ShowWindow(form_, SW_SHOW);
@@ -177,26 +177,25 @@ void PropertiesView::showModal() {
   }
 }
 
-void PropertiesView::openAddress(const std::string& address) {
+void PropertiesDialogView::openAddress(const std::string& address) {
   ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void PropertiesView::showError(const std::string& message) {
-  HWND owner = form_ && IsWindowVisible(form_) ? form_ : nullptr;
-  MessageBoxA(owner, message.c_str(), "saver", MB_OK | MB_ICONERROR | (owner ? 0 : MB_TOPMOST));
+void PropertiesDialogView::showError(const std::string& message) {
+  showMessageBox(form_, message);
 }
 
-LRESULT PropertiesView::colourControl(HDC dc, HWND control) {
+LRESULT PropertiesDialogView::colourControl(HDC dc, HWND control) {
   // Every control sits on the button face; text in its font's colour.
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   for (const Control& c : model_.controls())
-    if (windowOf(c.id) == control) text = ColourRef(c.font.colour);
+    if (windowOf(c.id) == control) text = colourRef(c.font.colour);
   SetTextColor(dc, text);
-  SetBkColor(dc, ColourRef(model_.form().colour));
+  SetBkColor(dc, colourRef(model_.form().colour));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT PropertiesView::handleCommand(WPARAM wp, LPARAM) {
+LRESULT PropertiesDialogView::handleCommand(WPARAM wp, LPARAM) {
   const int index = LOWORD(wp) - kIdBase;
   const WORD code = HIWORD(wp);
   if (index < 0 || index >= dialog::kControlCount) return 0;
@@ -205,17 +204,17 @@ LRESULT PropertiesView::handleCommand(WPARAM wp, LPARAM) {
   return 0;
 }
 
-LRESULT CALLBACK PropertiesView::formProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK PropertiesDialogView::formProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    static_cast<PropertiesView*>(cs->lpCreateParams)->form_ = hwnd;
+    static_cast<PropertiesDialogView*>(cs->lpCreateParams)->form_ = hwnd;
   }
-  auto* self = reinterpret_cast<PropertiesView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<PropertiesDialogView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   return self ? self->handleForm(message, wp, lp) : DefWindowProcA(hwnd, message, wp, lp);
 }
 
-LRESULT PropertiesView::handleForm(UINT message, WPARAM wp, LPARAM lp) {
+LRESULT PropertiesDialogView::handleForm(UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
     case WM_COMMAND:
       return handleCommand(wp, lp);
@@ -237,9 +236,9 @@ LRESULT PropertiesView::handleForm(UINT message, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(form_, message, wp, lp);
 }
 
-LRESULT CALLBACK PropertiesView::groupProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+LRESULT CALLBACK PropertiesDialogView::groupProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                            DWORD_PTR data) {
-  auto* self = reinterpret_cast<PropertiesView*>(data);
+  auto* self = reinterpret_cast<PropertiesDialogView*>(data);
   switch (message) {
     case WM_ERASEBKGND: {
       // A group box leaves its inside to the parent, which clips it away.
@@ -261,7 +260,7 @@ LRESULT CALLBACK PropertiesView::groupProc(HWND hwnd, UINT message, WPARAM wp, L
   return DefSubclassProc(hwnd, message, wp, lp);
 }
 
-void PropertiesView::paintLink(HWND hwnd) {
+void PropertiesDialogView::paintLink(HWND hwnd) {
   const Control& c = model_.control(ControlId::LinkLabel1);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -270,15 +269,15 @@ void PropertiesView::paintLink(HWND hwnd) {
   FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
   HGDIOBJ old = SelectObject(dc, fontFor(c.font));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColourRef(c.font.colour));
+  SetTextColor(dc, colourRef(c.font.colour));
   DrawTextA(dc, c.caption.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK PropertiesView::linkProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+LRESULT CALLBACK PropertiesDialogView::linkProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                                           DWORD_PTR data) {
-  auto* self = reinterpret_cast<PropertiesView*>(data);
+  auto* self = reinterpret_cast<PropertiesDialogView*>(data);
   switch (message) {
     case WM_PAINT:
       self->paintLink(hwnd);

@@ -14,12 +14,12 @@
 
 namespace win32 {
 
-class PropertiesView final : public dialog::DialogHost {
+class PropertiesDialogView final : public dialog::DialogHost {
  public:
-  PropertiesView(HINSTANCE instance, settings::KeyStore& store);
-  ~PropertiesView() override;
-  PropertiesView(const PropertiesView&) = delete;
-  PropertiesView& operator=(const PropertiesView&) = delete;
+  PropertiesDialogView(HINSTANCE instance, settings::KeyStore& store);
+  ~PropertiesDialogView() override;
+  PropertiesDialogView(const PropertiesDialogView&) = delete;
+  PropertiesDialogView& operator=(const PropertiesDialogView&) = delete;
 
   // Creates the window and its controls, runs the opening steps, shows the
   // dialog and returns when it is closed.
@@ -52,6 +52,6 @@ class PropertiesView final : public dialog::DialogHost {
 };
 
 // COLORREF of a colour of the dialog model.
-COLORREF ColourRef(dialog::Colour c);
+COLORREF colourRef(dialog::Colour c);
 
 }  // namespace win32

@@ -71,12 +71,12 @@ bool windowSize(Display* dpy, Window window, int& width, int& height) {
 
 }  // namespace
 
-int PixelsPerInch(int pixels, int millimetres) {
+int pixelsPerInch(int pixels, int millimetres) {
   if (pixels <= 0 || millimetres <= 0) return 96;
   return int(std::lround(pixels * 25.4 / millimetres));
 }
 
-void X11Host::InstallStopSignals() {
+void X11Host::installStopSignals() {
   if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction action {};
   action.sa_handler = onStopSignal;
@@ -89,7 +89,7 @@ X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, setting
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
   const int screen = DefaultScreen(dpy_);
-  dpi_ = PixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
+  dpi_ = pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
 }
 
 X11Host::~X11Host() {
@@ -176,7 +176,7 @@ app::PasswordFlag X11Host::screenSaveUsePassword() { return {}; }
 
 std::optional<bool> X11Host::verifyScreenSavePassword() { return std::nullopt; }
 
-void X11Host::changeScreenSavePassword(app::WindowHandle) { SayNoPasswordOfItsOwn(); }
+void X11Host::changeScreenSavePassword(app::WindowHandle) { sayNoPasswordOfItsOwn(); }
 
 // --- user interface ----------------------------------------------------------
 
@@ -185,11 +185,11 @@ void X11Host::showMessage(const std::string& text) {
   const bool wasGrabbed = grabbed_;
   releaseInput();
   NotListening modal;
-  ShowMessageBox(text);
+  showMessageBox(text);
   if (wasGrabbed) takeInput();
 }
 
-void X11Host::showPropertiesDialog() { RunPropertiesDialog(store_); }
+void X11Host::showPropertiesDialog() { runPropertiesDialog(store_); }
 
 std::string X11Host::longTimeText() {
   const std::time_t now = std::time(nullptr);

@@ -56,7 +56,7 @@ class X11Host final : public app::Host {
 
   // Ends the loop from a signal handler: SIGTERM, SIGINT and SIGHUP then
   // end the saver the ordinary way, mode restore included.
-  static void InstallStopSignals();
+  static void installStopSignals();
 
  private:
   enum class Placement { TopLevel, FullScreen, Embedded, Preview };
@@ -100,6 +100,6 @@ class X11Host final : public app::Host {
 
 // The horizontal resolution for a screen of that many pixels and
 // millimetres: 96 where the server reports no size.
-int PixelsPerInch(int pixels, int millimetres);
+int pixelsPerInch(int pixels, int millimetres);
 
 }  // namespace x11

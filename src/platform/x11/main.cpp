@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
   if (!dpy) {
     // The password change needs no display: there is nothing to change.
     if (cmd.mode == app::Mode::ChangePassword) {
-      x11::SayNoPasswordOfItsOwn();
+      x11::sayNoPasswordOfItsOwn();
       return 0;
     }
     std::fprintf(stderr, "Cannot open the X display \"%s\".\n", displayName.c_str());
     return 1;
   }
-  x11::InstallErrorHandler();
+  x11::installErrorHandler();
 
   if (cmd.mode == app::Mode::Preview && !isWindow(dpy, Window(cmd.handle))) {
     std::fprintf(stderr, "Preview: \"%s\" is not the id of a window on this display.\n",
@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
     // The one settings store of this process: the saver's and the dialog's.
     const auto store = settings::FileKeyStore::forCurrentUser();
     x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr, *store);
-    x11::X11Host::InstallStopSignals();
+    x11::X11Host::installStopSignals();
     try {
       status = app::runProgram(host, *store, args);
       completed = true;
     } catch (const std::exception& e) {
-      x11::ShowMessageBox(e.what());
+      x11::showMessageBox(e.what());
     }
   }
   // The mode is back unless the program stopped half-way; then the

@@ -8,7 +8,7 @@
 
 namespace x11 {
 
-bool GtkAvailable() {
+bool gtkAvailable() {
   static const bool available = [] {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return false;
@@ -17,14 +17,14 @@ bool GtkAvailable() {
   return available;
 }
 
-void ShowMessageBox(const std::string& text) {
+void showMessageBox(const std::string& text) {
   const char* diagnostics = std::getenv("SAVER_DIAGNOSTICS");
   const bool echo = diagnostics && std::strcmp(diagnostics, "1") == 0;
-  if (!GtkAvailable() || echo) {
+  if (!gtkAvailable() || echo) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
   }
-  if (!GtkAvailable()) return;
+  if (!gtkAvailable()) return;
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                           GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), g_get_prgname() ? g_get_prgname() : "saver");

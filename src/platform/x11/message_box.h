@@ -7,10 +7,10 @@
 namespace x11 {
 
 // True when GTK could be started on the display.
-bool GtkAvailable();
+bool gtkAvailable();
 
 // A modal message box with an OK button; standard error where GTK cannot
 // start.  With SAVER_DIAGNOSTICS=1 the text also goes to standard error.
-void ShowMessageBox(const std::string& text);
+void showMessageBox(const std::string& text);
 
 }  // namespace x11

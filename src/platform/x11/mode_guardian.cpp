@@ -37,7 +37,7 @@ Display* openDisplay(const std::string& name) {
     dup2(devNull, 2);
     if (devNull > 2) close(devNull);
   }
-  InstallErrorHandler();
+  installErrorHandler();
 
   ScreenLayout layout;
   if (Display* dpy = openDisplay(displayName)) {

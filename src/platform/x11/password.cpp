@@ -4,7 +4,7 @@
 
 namespace x11 {
 
-void SayNoPasswordOfItsOwn() {
+void sayNoPasswordOfItsOwn() {
   std::fprintf(stderr,
                "This host has no screen-saver password of the saver's own: the screen locker "
                "checks the user's password.\n");

@@ -5,6 +5,6 @@
 namespace x11 {
 
 // Says so on standard error: what the password change does on this host.
-void SayNoPasswordOfItsOwn();
+void sayNoPasswordOfItsOwn();
 
 }  // namespace x11

@@ -74,7 +74,7 @@ class GtkPropertiesView final : public dialog::DialogHost {
     }
   }
 
-  void showError(const std::string& message) override { ShowMessageBox(message); }
+  void showError(const std::string& message) override { showMessageBox(message); }
 
  private:
   void build();
@@ -292,8 +292,8 @@ void GtkPropertiesView::run() {
 
 }  // namespace
 
-void RunPropertiesDialog(settings::KeyStore& store) {
-  if (!GtkAvailable()) {
+void runPropertiesDialog(settings::KeyStore& store) {
+  if (!gtkAvailable()) {
     std::fprintf(stderr, "The Properties dialog needs a display.\n");
     return;
   }

@@ -10,6 +10,6 @@ namespace x11 {
 
 // Shows the dialog modally and returns when it is closed.  Without a
 // display it says so on standard error and returns.
-void RunPropertiesDialog(settings::KeyStore& store);
+void runPropertiesDialog(settings::KeyStore& store);
 
 }  // namespace x11

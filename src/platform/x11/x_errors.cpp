@@ -12,7 +12,7 @@ int recordError(Display*, XErrorEvent*) {
 
 }  // namespace
 
-void InstallErrorHandler() { XSetErrorHandler(recordError); }
+void installErrorHandler() { XSetErrorHandler(recordError); }
 
 ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) {
   XSync(dpy_, False);

@@ -7,7 +7,7 @@
 namespace x11 {
 
 // Installs a handler that records errors instead of exiting; call once.
-void InstallErrorHandler();
+void installErrorHandler();
 
 // Counts the errors raised while it lives; failed() syncs first.
 class ErrorTrap {
