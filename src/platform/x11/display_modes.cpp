@@ -34,6 +34,27 @@ const XRRModeInfo* modeInfo(const XRRScreenResources* res, RRMode id) {
   return nullptr;
 }
 
+// The output property by which XWayland marks outputs whose mode changes it
+// only emulates; 0 or absent elsewhere.
+bool hasEmulatedModes(Display* dpy, RROutput output) {
+  const Atom name = XInternAtom(dpy, "RANDR Emulation", True);
+  if (name == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ErrorTrap trap(dpy);
+  const int status = XRRGetOutputProperty(dpy, output, name, 0, 1, False, False, AnyPropertyType, &type,
+                                          &format, &count, &after, &data);
+  bool on = false;
+  if (status == Success && !trap.failed() && data && count == 1) {
+    if (format == 32) on = *reinterpret_cast<long*>(data) != 0;
+    if (format == 8) on = *data != 0;
+  }
+  if (data) XFree(data);
+  return on;
+}
+
 }  // namespace
 
 void RandrScreen::screenSize(int& width, int& height, int& mmWidth, int& mmHeight) const {
@@ -85,6 +106,7 @@ RandrScreen::RandrScreen(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)
   }
   output_ = chosen;
   crtc_ = crtc;
+  emulated_ = hasEmulatedModes(dpy_, chosen);
 }
 
 int RandrScreen::rootDepth() const { return DefaultDepth(dpy_, DefaultScreen(dpy_)); }
@@ -117,6 +139,7 @@ const OutputMode* RandrScreen::find(unsigned width, unsigned height) const {
 
 bool RandrScreen::canSet(unsigned width, unsigned height) const {
   if (!crtc_ || !find(width, height)) return false;
+  if (emulated_) return true;  // the screen keeps its size
   return int(width) >= minW_ && int(height) >= minH_ && int(width) <= maxW_ &&
          int(height) <= maxH_;
 }
@@ -144,6 +167,15 @@ bool RandrScreen::restore(const ScreenLayout& layout) {
 bool RandrScreen::apply(int width, int height, int mmWidth, int mmHeight, RRMode mode, int x,
                         int y, Rotation rotation, const std::vector<RROutput>& outputs) {
   ErrorTrap trap(dpy_);
+  if (emulated_) {
+    // The screen cannot change size here (BadMatch): the CRTC alone.
+    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+    const Status status = res ? XRRSetCrtcConfig(dpy_, res.get(), crtc_, CurrentTime, x, y, mode, rotation,
+                                                 const_cast<RROutput*>(outputs.data()), int(outputs.size()))
+                              : RRSetConfigFailed;
+    XSync(dpy_, False);
+    return status == RRSetConfigSuccess && !trap.failed();
+  }
   XGrabServer(dpy_);
   int curW = 0, curH = 0, curMmW = 0, curMmH = 0;
   screenSize(curW, curH, curMmW, curMmH);

@@ -1,6 +1,11 @@
 #pragma once
 // Display modes through XRandR 1.2: the modes the main output offers, a
 // switch of its CRTC to one of them, and putting back what was there.
+//
+// XWayland only emulates mode changes, for the client that asks, on
+// outputs it marks with the property "RANDR Emulation": there the CRTC is
+// switched alone and the screen keeps its size (the compositor scales the
+// picture to the output).
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -37,6 +42,8 @@ class RandrScreen {
 
   // False where the server has no RandR 1.2 or no active output.
   bool available() const { return crtc_ != 0; }
+  // True where the main output's mode changes are emulated (XWayland).
+  bool emulated() const { return emulated_; }
   int rootDepth() const;
   ScreenLayout current() const;
   // The main output's modes in the server's order.
@@ -61,6 +68,7 @@ class RandrScreen {
   RRCrtc crtc_ = 0;
   RROutput output_ = 0;
   std::vector<OutputMode> modes_;
+  bool emulated_ = false;
   int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/x11/host.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -88,6 +89,7 @@ X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, setting
     : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
+  xwayland_ = randr_.emulated();
   const int screen = DefaultScreen(dpy_);
   dpi_ = pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
 }
@@ -139,6 +141,11 @@ bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
   if (!testDisplayMode(mode)) return false;
   if (!randr_.set(mode.width, mode.height)) return false;
   switched_ = true;
+  if (app::Diagnostics::enabledByEnvironment()) {
+    const std::string line = "switched to " + std::to_string(mode.width) + "x" + std::to_string(mode.height) +
+                             (randr_.emulated() ? " (emulated)" : "");
+    writeDiagnosticsLine(line.c_str());
+  }
   if (viewer_ && placement_ == Placement::FullScreen)
     XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, mode.width, mode.height);
   return true;
@@ -208,7 +215,15 @@ void X11Host::connect(app::EventSink& core) {
   const auto resolve = [](const char* name, const void* view) {
     return static_cast<const render::SceneView*>(view)->systemSymbol(name);
   };
-  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, resolve, &view_);
+  // The only top-level window the saver ever shows is run mode's full-screen
+  // one (a preview or embedded window is a child, where this means
+  // nothing).  On X it is override-redirect from the start: no window
+  // manager between it and the screen.  Under XWayland an override-redirect
+  // window never gets the keyboard (the compositor gives focus only to
+  // windows it manages), so there it is a managed window that asks to be
+  // full screen and above the rest (see makeFullScreenWindow).
+  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !xwayland_, resolve,
+                                        &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
   if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
   if (app::Diagnostics::enabledByEnvironment()) {
@@ -239,15 +254,24 @@ void X11Host::makeFullScreenWindow() {
     return;
   }
   placement_ = Placement::FullScreen;
-  // Override-redirect: no frame, no window manager between the saver and
-  // the screen, above the windows mapped before it.
-  XSetWindowAttributes wa{};
-  wa.override_redirect = True;
-  XChangeWindowAttributes(dpy_, viewer_->window(), CWOverrideRedirect, &wa);
+  if (xwayland_) askForFullScreen();
   const int screen = DefaultScreen(dpy_);
   int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
   windowSize(dpy_, DefaultRootWindow(dpy_), width, height);
   XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, unsigned(width), unsigned(height));
+}
+
+void X11Host::askForFullScreen() {
+  // Read by the window manager when the window is first mapped.
+  const Window w = viewer_->window();
+  Atom states[] = {XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False),
+                   XInternAtom(dpy_, "_NET_WM_STATE_ABOVE", False)};
+  XChangeProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states), 2);
+  // No frame: _MOTIF_WM_HINTS with the decorations flag and none of them.
+  long motif[5] = {2, 0, 0, 0, 0};
+  const Atom hints = XInternAtom(dpy_, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(dpy_, w, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
 }
 
 void X11Host::becomePreviewChild(app::WindowHandle preview) {
