@@ -86,7 +86,7 @@ void X11Host::installStopSignals() {
 }
 
 X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, settings::KeyStore& store)
-    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy) {
+    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy), covers_(dpy) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
   xwayland_ = randr_.emulated();
@@ -96,6 +96,7 @@ X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, setting
 
 X11Host::~X11Host() {
   releaseInput();
+  covers_.destroy();
   if (viewer_) {
     viewer_->makeCurrent();
     view_.close();
@@ -111,9 +112,10 @@ X11Host::~X11Host() {
 app::DisplayMode X11Host::desktopMode() {
   const int screen = DefaultScreen(dpy_);
   int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
-  if (desktop_.valid) {
+  const CrtcState* main = desktop_.find(randr_.mainCrtc());
+  if (main) {
     for (const OutputMode& m : randr_.modes()) {
-      if (m.id == desktop_.mode) {
+      if (m.id == main->mode) {
         width = int(m.width);
         height = int(m.height);
       }
@@ -146,8 +148,9 @@ bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
                              (randr_.emulated() ? " (emulated)" : "");
     writeDiagnosticsLine(line.c_str());
   }
+  // The primary monitor keeps its place; the others their modes and places.
   if (viewer_ && placement_ == Placement::FullScreen)
-    XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, mode.width, mode.height);
+    XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, mode.width, mode.height);
   return true;
 }
 
@@ -255,10 +258,13 @@ void X11Host::makeFullScreenWindow() {
   }
   placement_ = Placement::FullScreen;
   if (xwayland_) askForFullScreen();
-  const int screen = DefaultScreen(dpy_);
-  int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
-  windowSize(dpy_, DefaultRootWindow(dpy_), width, height);
-  XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, unsigned(width), unsigned(height));
+  // The scene on the primary monitor, black over the others.
+  const std::vector<Monitor> monitors = randr_.monitors();
+  primary_ = monitors.front();
+  if (!blank_) blank_ = makeBlankCursor(dpy_, viewer_->window());
+  covers_.cover({monitors.begin() + 1, monitors.end()}, blank_);
+  XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, unsigned(std::max(1, primary_.width)),
+                    unsigned(std::max(1, primary_.height)));
 }
 
 void X11Host::askForFullScreen() {
@@ -314,8 +320,10 @@ void X11Host::takeInput() {
   // released); try for a second, then run without.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int keyboard = XGrabKeyboard(dpy_, w, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // Not confined to the window: a click on another monitor's cover ends
+    // the saver as one on the scene does.
     const int pointer = XGrabPointer(dpy_, w, True, ButtonPressMask, GrabModeAsync,
-                                     GrabModeAsync, w, cursorCount_ < 0 ? blank_ : None,
+                                     GrabModeAsync, None, cursorCount_ < 0 ? blank_ : None,
                                      CurrentTime);
     if (keyboard == GrabSuccess && pointer == GrabSuccess) {
       grabbed_ = true;
@@ -340,6 +348,7 @@ void X11Host::releaseInput() {
 
 void X11Host::runMessageLoop() {
   if (quit_ || !viewer_) return;
+  covers_.map();
   XMapRaised(dpy_, viewer_->window());
   XFlush(dpy_);
   loopListening = 1;
@@ -456,9 +465,10 @@ void X11Host::handle(XEvent& event) {
       break;
     case VisibilityNotify:
       // Stay above windows that are mapped later (notifications, menus).
-      if (event.xvisibility.window == self && placement_ == Placement::FullScreen &&
-          event.xvisibility.state != VisibilityUnobscured)
-        XRaiseWindow(dpy_, self);
+      if (placement_ == Placement::FullScreen && event.xvisibility.state != VisibilityUnobscured) {
+        if (event.xvisibility.window == self) XRaiseWindow(dpy_, self);
+        if (covers_.owns(event.xvisibility.window)) XRaiseWindow(dpy_, event.xvisibility.window);
+      }
       break;
     case Expose:
       if (event.xexpose.count == 0) repaintPending_ = true;

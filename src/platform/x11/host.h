@@ -10,6 +10,7 @@
 
 #include "app/host.h"
 #include "platform/x11/display_modes.h"
+#include "platform/x11/monitor_covers.h"
 #include "render/scene_view.h"
 #include "settings/key_store.h"
 
@@ -80,6 +81,8 @@ class X11Host final : public app::Host {
   ScreenLayout desktop_;
   render::SceneView view_;  // closed while viewer_'s context is still there
   std::unique_ptr<GlxWindow> viewer_;
+  MonitorCovers covers_;  // run mode: the monitors beside the primary one
+  Monitor primary_;       // run mode: where the scene's window stands
   app::EventSink* core_ = nullptr;
   Placement placement_ = Placement::TopLevel;
   Window parent_ = 0;  // the foreign window followed in preview and embedded modes
