@@ -134,6 +134,7 @@ void Win32Host::releaseDrawing() {
 
 void Win32Host::destroyWindows() {
   core_ = nullptr;
+  covers_.destroy();
   releaseDrawing();
   if (highResolutionTimer_) {
     timeEndPeriod(1);
@@ -182,7 +183,13 @@ std::vector<app::DisplayMode> Win32Host::enumerateDisplayModes() {
 }
 
 bool Win32Host::testDisplayMode(const app::DisplayMode& mode) { return canSwitchToScreenMode(fromApp(mode)); }
-bool Win32Host::switchDisplayMode(const app::DisplayMode& mode) { return switchScreenMode(fromApp(mode)); }
+bool Win32Host::switchDisplayMode(const app::DisplayMode& mode) {
+  if (!switchScreenMode(fromApp(mode))) return false;
+  // Windows keeps monitors touching: the others may have moved to the
+  // primary's new edge.  Their covers follow.
+  if (maximized_) coverOtherMonitors();
+  return true;
+}
 void Win32Host::restoreDisplayMode() { restoreScreenMode(); }
 
 // --- pointer and password ------------------------------------------------------
@@ -226,9 +233,17 @@ void Win32Host::makeFullScreenWindow() {
   SetWindowLongA(form_, GWL_STYLE, WS_POPUP | WS_CLIPCHILDREN);
   SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   maximized_ = true;
+  coverOtherMonitors();
   // Run mode's ticks come every 10 ms only when the system's timer is finer
   // than its default 15.6 ms.
   if (!highResolutionTimer_) highResolutionTimer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+void Win32Host::coverOtherMonitors() {
+  // The scene is maximized on the primary monitor; black over the others.
+  covers_.destroy();
+  const std::vector<RECT> monitors = monitorRectangles();
+  if (monitors.size() > 1) covers_.cover(instance_, form_, {monitors.begin() + 1, monitors.end()});
 }
 
 void Win32Host::hookCharacterKeys() { keysHooked_ = true; }
@@ -272,6 +287,7 @@ void Win32Host::requestQuit() {
 
 void Win32Host::runMessageLoop() {
   if (!quitRequested_ && form_) {
+    covers_.show();
     ShowWindow(form_, maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
     if (!previewParent_) {
       SetForegroundWindow(form_);
@@ -328,6 +344,9 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
   }
   if (handleMouse(message, lp)) return 0;
   switch (message) {
+    case kCoverClickMessage:
+      report(app::ShellEvent::Type::LeftClick);
+      return 0;
     case WM_ERASEBKGND:
       return 1;  // every paint draws a whole frame
     case WM_PAINT:

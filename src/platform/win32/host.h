@@ -9,6 +9,7 @@
 
 #include "app/host.h"
 #include "platform/win32/gl_context.h"
+#include "platform/win32/monitor_covers.h"
 #include "render/scene_view.h"
 #include "settings/key_store.h"
 
@@ -71,6 +72,7 @@ class Win32Host final : public app::Host {
   void releaseDrawing();
   void report(app::ShellEvent::Type type);
   void reportSize(int width, int height);
+  void coverOtherMonitors();
 
   HINSTANCE instance_;
   HWND form_ = nullptr;
@@ -78,6 +80,7 @@ class Win32Host final : public app::Host {
   settings::KeyStore& store_;
   render::SceneView view_;
   GlViewer viewer_;
+  MonitorCovers covers_;  // run mode: the monitors beside the primary one
   app::EventSink* core_ = nullptr;
   HWND previewParent_ = nullptr;
   bool previewRepainted_ = false;

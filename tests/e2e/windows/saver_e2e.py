@@ -8,7 +8,9 @@ PASSWORD_CPL), the Wine prefix (SAVER_WINEPREFIX) and the X display
 (E2E_DISPLAY); CTest sets them (CMakeLists.txt beside this file).
 """
 import os
+import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -238,6 +240,8 @@ def password():
 
 # A display with two modes on Xorg's dummy driver.
 TWO_MODES = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-two-modes.conf")).read()
+MULTI_MONITOR = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                  "xorg-multi-monitor.conf")).read()
 SKIP = 77
 
 
@@ -269,6 +273,72 @@ def display_modes():
             s.wait_exit(p, 'the saver to end on %s' % how)
             wait_for('1024x768 back after %s' % how, lambda: s.screen_size() == '1024x768')
             check(s.display_mode() == mode_before, 'mode %s after, %s before' % (s.display_mode(), mode_before))
+    finally:
+        s.__exit__(None, None, None)
+
+
+def x_layout(s):
+    """Every output's mode, position, rotation and primary flag, and the
+    screen size, as xrandr reports them (without change timestamps)."""
+    out = subprocess.run(['xrandr', '--verbose'], env=s.env, capture_output=True, text=True, timeout=30).stdout
+    return '\n'.join(l for l in out.splitlines() if 'Timestamp' not in l)
+
+
+def two_monitors(s):
+    """Lays out a second monitor right of the first (before Wine starts,
+    so that it sees both) over a grey root: a desktop pixel wherever it shows."""
+    for step in (['--addmode', 'DUMMY1', '1024x768'], ['--addmode', 'DUMMY1', '800x600'],
+                 ['--output', 'DUMMY1', '--mode', '1024x768', '--right-of', 'DUMMY0']):
+        subprocess.run(['xrandr'] + step, env=s.env, check=True, capture_output=True, timeout=30)
+    subprocess.run(['xsetroot', '-solid', '#808080'], env=s.env, check=True, timeout=30)
+
+
+def fraction(path, crop, fx):
+    """Fraction of the pixels in crop (every fourth each way) for which fx holds."""
+    left, top, width, height = crop
+    out = subprocess.run(['convert', path, '-crop', '%dx%d+%d+%d' % (width, height, left, top), '+repage',
+                          '-sample', '25%', '-fx', fx, '-format', '%[fx:mean]', 'info:'],
+                         capture_output=True, text=True, timeout=120).stdout
+    return float(out)
+
+
+GREY = 'abs(r-0.502)<0.01 && abs(g-0.502)<0.01 && abs(b-0.502)<0.01'
+LIT = '(r+g+b)>0.15'
+
+
+def monitors():
+    if not shutil.which('Xorg') or not os.path.exists('/usr/lib/xorg/modules/drivers/dummy_drv.so'):
+        print('skipped: needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)')
+        sys.exit(SKIP)
+    s = WineSession(os.environ['E2E_DISPLAY'], xorg_config=MULTI_MONITOR, x_setup=two_monitors).__enter__()
+    try:
+        before = x_layout(s)
+        check(s.screen_size() == '2048x768', 'two monitors side by side: %s' % s.screen_size())
+        shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
+        for how in ('a click on the second monitor', 'a key'):
+            p = s.start_saver('/s')
+            wait_for('the primary at 800x600', lambda: 'DUMMY0 connected primary 800x600+0+0' in x_layout(s))
+            # Windows keeps monitors touching: the second one keeps its mode
+            # and follows the primary's new edge until the layout is put back.
+            m = re.search(r'DUMMY1 connected (\d+)x(\d+)\+(\d+)\+(\d+)', x_layout(s))
+            check(m and m.group(1, 2) == ('1024', '768'), 'the second monitor keeps its mode: %s' % (m and m.group(0)))
+            second = tuple(int(v) for v in (m.group(3), m.group(4), m.group(1), m.group(2)))
+
+            def covered():
+                path = s.screenshot('monitors-run.png')
+                primary = (0, 0, 800, 600)
+                return (fraction(path, primary, GREY) == 0 and fraction(path, primary, LIT) > 0.05 and
+                        fraction(path, second, GREY) == 0)
+
+            wait_for('the scene on the primary and the second monitor covered', covered, timeout=60)
+            check(True, 'the scene on the primary, the second monitor black')
+            if how == 'a key':
+                s.xdotool('key', 'a')
+            else:
+                s.click_at(second[0] + second[2] // 2, second[1] + second[3] // 2)
+            s.wait_exit(p, 'the saver to end on %s' % how)
+            wait_for('the layout back after %s' % how, lambda: x_layout(s) == before)
+            check(True, 'the whole layout is back after %s' % how)
     finally:
         s.__exit__(None, None, None)
 
@@ -370,6 +440,7 @@ SCENARIOS = {
     'preview': preview,
     'command_line': command_line,
     'display_modes': display_modes,
+    'monitors': monitors,
 }
 
 if __name__ == '__main__':

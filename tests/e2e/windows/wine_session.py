@@ -74,8 +74,9 @@ class Window:
 
 
 class WineSession:
-    def __init__(self, display, screen='1024x768x24', xorg_config=None):
+    def __init__(self, display, screen='1024x768x24', xorg_config=None, x_setup=None):
         self.display = display
+        self.x_setup = x_setup  # called with the session once the X server is up, before Wine starts
         self.xvfb_screen = screen
         self.xorg_config = xorg_config  # text of an Xorg configuration: Xorg instead of Xvfb
         self.prefix = os.environ['SAVER_WINEPREFIX']
@@ -117,6 +118,8 @@ class WineSession:
         except Failure:
             self.__exit__(None, None, None)
             raise
+        if self.x_setup:
+            self.x_setup(self)
         # Keep one session up for the whole test: otherwise Wine starts and
         # ends it around every program, and two programs starting it together
         # can hang.
