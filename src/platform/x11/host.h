@@ -15,6 +15,7 @@
 
 namespace x11 {
 
+class FpsOverlay;
 class GlxWindow;
 class ModeGuardian;
 
@@ -58,6 +59,9 @@ class X11Host final : public app::Host {
   // end the saver the ordinary way, mode restore included.
   static void installStopSignals();
 
+  // -fps: the frame rate over each frame.
+  void showFrameRate();
+
  private:
   enum class Placement { TopLevel, FullScreen, Embedded, Preview };
 
@@ -79,6 +83,7 @@ class X11Host final : public app::Host {
   ScreenLayout desktop_;
   render::SceneView view_;  // closed while viewer_'s context is still there
   std::unique_ptr<GlxWindow> viewer_;
+  std::unique_ptr<FpsOverlay> fps_;
   app::EventSink* core_ = nullptr;
   Placement placement_ = Placement::TopLevel;
   Window parent_ = 0;  // the foreign window followed in preview and embedded modes
