@@ -60,6 +60,11 @@ def package_contents(deb, root):
                                                                      MANWIDTH="80"))
     check(shown.returncode == 0 and "-no-clock" in shown.stdout and "EXIT STATUS" in shown.stdout,
           "man -l shows the man page with the options and exit status")
+    if shutil.which("lintian"):
+        found = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True,
+                               text=True, timeout=300)
+        tags = [l for l in found.stdout.splitlines() if l[:2] in ("E:", "W:")]
+        check(found.returncode == 0 and not tags, "lintian finds no error or warning: %s" % tags)
     return hack
 
 
