@@ -108,13 +108,19 @@ void FpsOverlay::draw(int width, int height) {
   for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_BLEND, GL_FOG, GL_ALPHA_TEST, GL_CULL_FACE})
     gl_->disable(cap);
   gl_->listBase(listBase_);
-  // A dark shadow keeps the text readable over the bright parts.
+  // Each character at the place the font's metrics give it: some servers'
+  // glyphs for a space carry no advance.  A dark shadow keeps the text
+  // readable over the bright parts.
+  const auto write = [&](int left, int bottom) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      gl_->rasterPos2i(left + XTextWidth(font_, line.data(), int(i)), bottom);
+      gl_->callLists(1, GL_UNSIGNED_BYTE, line.data() + i);
+    }
+  };
   gl_->color3f(0, 0, 0);
-  gl_->rasterPos2i(x + 1, y - 1);
-  gl_->callLists(GLsizei(line.size()), GL_UNSIGNED_BYTE, line.data());
+  write(x + 1, y - 1);
   gl_->color3f(1, 1, 0.2f);
-  gl_->rasterPos2i(x, y);
-  gl_->callLists(GLsizei(line.size()), GL_UNSIGNED_BYTE, line.data());
+  write(x, y);
   gl_->popMatrix();
   gl_->matrixMode(GL_PROJECTION);
   gl_->popMatrix();
