@@ -13,6 +13,7 @@ packages=(
   libx11-dev libxrandr-dev libgtk-3-dev
   wine wine64 xvfb xdotool x11-utils imagemagick python3
   xserver-xorg-core xserver-xorg-video-dummy
+  weston xwayland x11-xserver-utils
   xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db
 )
 

@@ -34,6 +34,27 @@ const XRRModeInfo* modeInfo(const XRRScreenResources* res, RRMode id) {
   return nullptr;
 }
 
+// The output property by which XWayland marks outputs whose mode changes it
+// only emulates; 0 or absent elsewhere.
+bool hasEmulatedModes(Display* dpy, RROutput output) {
+  const Atom name = XInternAtom(dpy, "RANDR Emulation", True);
+  if (name == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ErrorTrap trap(dpy);
+  const int status = XRRGetOutputProperty(dpy, output, name, 0, 1, False, False, AnyPropertyType, &type,
+                                          &format, &count, &after, &data);
+  bool on = false;
+  if (status == Success && !trap.failed() && data && count == 1) {
+    if (format == 32) on = *reinterpret_cast<long*>(data) != 0;
+    if (format == 8) on = *data != 0;
+  }
+  if (data) XFree(data);
+  return on;
+}
+
 }  // namespace
 
 void RandrScreen::screenSize(int& width, int& height, int& mmWidth, int& mmHeight) const {
@@ -85,28 +106,70 @@ RandrScreen::RandrScreen(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)
   }
   output_ = chosen;
   crtc_ = crtc;
+  emulated_ = hasEmulatedModes(dpy_, chosen);
 }
 
 int RandrScreen::rootDepth() const { return DefaultDepth(dpy_, DefaultScreen(dpy_)); }
+
+const CrtcState* ScreenLayout::find(RRCrtc crtc) const {
+  for (const CrtcState& c : crtcs)
+    if (c.crtc == crtc) return &c;
+  return nullptr;
+}
 
 ScreenLayout RandrScreen::current() const {
   ScreenLayout layout;
   if (!crtc_) return layout;
   Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
   if (!res) return layout;
-  CrtcInfo crtc(XRRGetCrtcInfo(dpy_, res.get(), crtc_));
-  if (!crtc) return layout;
+  for (int i = 0; i < res->ncrtc; ++i) {
+    CrtcInfo info(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
+    if (!info) return layout;
+    CrtcState c;
+    c.crtc = res->crtcs[i];
+    c.mode = info->mode;
+    c.x = info->x;
+    c.y = info->y;
+    c.rotation = info->rotation;
+    c.outputs.assign(info->outputs, info->outputs + info->noutput);
+    layout.crtcs.push_back(std::move(c));
+  }
   // Asked of the server: Xlib's copy of the screen size goes stale when
   // another client changes it.
   screenSize(layout.width, layout.height, layout.mmWidth, layout.mmHeight);
-  layout.crtc = crtc_;
-  layout.mode = crtc->mode;
-  layout.x = crtc->x;
-  layout.y = crtc->y;
-  layout.rotation = crtc->rotation;
-  layout.outputs.assign(crtc->outputs, crtc->outputs + crtc->noutput);
+  layout.primary = XRRGetOutputPrimary(dpy_, root_);
   layout.valid = true;
   return layout;
+}
+
+std::vector<Monitor> RandrScreen::monitors() const {
+  std::vector<Monitor> out;
+  int count = 0;
+  if (crtc_) {
+    if (XRRMonitorInfo* list = XRRGetMonitors(dpy_, root_, True, &count)) {
+      for (int i = 0; i < count; ++i)
+        out.push_back({list[i].x, list[i].y, list[i].width, list[i].height, bool(list[i].primary)});
+      XRRFreeMonitors(list);
+    }
+  }
+  if (out.empty()) {
+    int w = 0, h = 0, mmW = 0, mmH = 0;
+    screenSize(w, h, mmW, mmH);
+    out.push_back({0, 0, w, h, true});
+  }
+  // The primary first; without one, the monitor of the main CRTC.
+  auto primary = std::find_if(out.begin(), out.end(), [](const Monitor& m) { return m.primary; });
+  if (primary == out.end() && crtc_) {
+    const ScreenLayout now = current();
+    if (const CrtcState* main = now.find(crtc_)) {
+      primary = std::find_if(out.begin(), out.end(),
+                             [&](const Monitor& m) { return m.x == main->x && m.y == main->y; });
+    }
+  }
+  if (primary == out.end()) primary = out.begin();
+  primary->primary = true;
+  std::rotate(out.begin(), primary, primary + 1);
+  return out;
 }
 
 const OutputMode* RandrScreen::find(unsigned width, unsigned height) const {
@@ -117,53 +180,96 @@ const OutputMode* RandrScreen::find(unsigned width, unsigned height) const {
 
 bool RandrScreen::canSet(unsigned width, unsigned height) const {
   if (!crtc_ || !find(width, height)) return false;
+  if (emulated_) return true;  // the screen keeps its size
   return int(width) >= minW_ && int(height) >= minH_ && int(width) <= maxW_ &&
          int(height) <= maxH_;
 }
 
+namespace {
+
+// The size of a CRTC's picture on the screen.
+bool crtcSize(const XRRScreenResources* res, const CrtcState& c, int& width, int& height) {
+  const XRRModeInfo* m = c.mode ? modeInfo(res, c.mode) : nullptr;
+  if (!m) return false;
+  const bool sideways = c.rotation & (RR_Rotate_90 | RR_Rotate_270);
+  width = int(sideways ? m->height : m->width);
+  height = int(sideways ? m->width : m->height);
+  return true;
+}
+
+}  // namespace
+
 bool RandrScreen::set(unsigned width, unsigned height) {
   if (!canSet(width, height)) return false;
-  const ScreenLayout now = current();
-  if (!now.valid) return false;
+  ScreenLayout next = current();
+  if (!next.valid) return false;
+  CrtcState* main = nullptr;
+  for (CrtcState& c : next.crtcs)
+    if (c.crtc == crtc_) main = &c;
+  if (!main) return false;
+  main->mode = find(width, height)->id;
+  if (main->outputs.empty()) main->outputs.push_back(output_);
+  // The screen that holds every lit CRTC; one monitor alone gets exactly
+  // the new mode's size.
+  Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+  if (!res) return false;
+  int right = 0, bottom = 0;
+  for (const CrtcState& c : next.crtcs) {
+    int w = 0, h = 0;
+    if (&c == main) {
+      const bool sideways = c.rotation & (RR_Rotate_90 | RR_Rotate_270);
+      w = int(sideways ? height : width);
+      h = int(sideways ? width : height);
+    } else if (!crtcSize(res.get(), c, w, h)) {
+      continue;
+    }
+    right = std::max(right, c.x + w);
+    bottom = std::max(bottom, c.y + h);
+  }
   // Keep the millimetres per pixel, so the reported resolution stays.
-  const int mmW = now.width > 0 ? int(long(now.mmWidth) * width / now.width) : 0;
-  const int mmH = now.height > 0 ? int(long(now.mmHeight) * height / now.height) : 0;
-  std::vector<RROutput> outputs = now.outputs;
-  if (outputs.empty()) outputs.push_back(output_);
-  return apply(int(width), int(height), mmW, mmH, find(width, height)->id, 0, 0, RR_Rotate_0,
-               outputs);
+  const int mmW = next.width > 0 ? int(long(next.mmWidth) * right / next.width) : 0;
+  const int mmH = next.height > 0 ? int(long(next.mmHeight) * bottom / next.height) : 0;
+  return apply(right, bottom, mmW, mmH, next.crtcs, next.primary);
 }
 
 bool RandrScreen::restore(const ScreenLayout& layout) {
   if (!layout.valid || !crtc_) return false;
   if (current() == layout) return true;
-  return apply(layout.width, layout.height, layout.mmWidth, layout.mmHeight, layout.mode,
-               layout.x, layout.y, layout.rotation, layout.outputs);
+  return apply(layout.width, layout.height, layout.mmWidth, layout.mmHeight, layout.crtcs, layout.primary);
 }
 
-bool RandrScreen::apply(int width, int height, int mmWidth, int mmHeight, RRMode mode, int x,
-                        int y, Rotation rotation, const std::vector<RROutput>& outputs) {
+bool RandrScreen::apply(int width, int height, int mmWidth, int mmHeight, const std::vector<CrtcState>& crtcs,
+                        RROutput primary) {
   ErrorTrap trap(dpy_);
   XGrabServer(dpy_);
-  int curW = 0, curH = 0, curMmW = 0, curMmH = 0;
-  screenSize(curW, curH, curMmW, curMmH);
+  const ScreenLayout now = current();
+  int curW = now.width, curH = now.height;
   // The server takes no screen without a size in millimetres: 96 per inch.
   if (mmWidth <= 0) mmWidth = int(width * 25.4 / 96 + 0.5);
   if (mmHeight <= 0) mmHeight = int(height * 25.4 / 96 + 0.5);
-  // The CRTC must fit the screen at every step: grow the screen first,
-  // shrink it last.
-  const int bigW = std::max(curW, width), bigH = std::max(curH, height);
-  if (bigW != curW || bigH != curH) XRRSetScreenSize(dpy_, root_, bigW, bigH, mmWidth, mmHeight);
-  Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-  Status status = RRSetConfigFailed;
-  if (res) {
-    status = XRRSetCrtcConfig(dpy_, res.get(), crtc_, CurrentTime, x, y, mode, rotation,
-                              const_cast<RROutput*>(outputs.data()), int(outputs.size()));
+  // Every CRTC must fit the screen at every step: grow the screen first,
+  // shrink it last.  Where modes are emulated the screen cannot change.
+  if (!emulated_) {
+    const int bigW = std::max(curW, width), bigH = std::max(curH, height);
+    if (bigW != curW || bigH != curH) XRRSetScreenSize(dpy_, root_, bigW, bigH, mmWidth, mmHeight);
   }
-  if (status == RRSetConfigSuccess) XRRSetScreenSize(dpy_, root_, width, height, mmWidth, mmHeight);
+  Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+  bool ok = res != nullptr;
+  for (const CrtcState& c : crtcs) {
+    if (!ok) break;
+    const CrtcState* was = now.find(c.crtc);
+    if (was && *was == c) continue;
+    const Status status =
+        XRRSetCrtcConfig(dpy_, res.get(), c.crtc, CurrentTime, c.x, c.y, c.mode, c.rotation,
+                         const_cast<RROutput*>(c.outputs.data()), int(c.outputs.size()));
+    ok = status == RRSetConfigSuccess;
+  }
+  if (ok && !emulated_)
+    XRRSetScreenSize(dpy_, root_, width, height, mmWidth, mmHeight);
+  if (ok && primary && primary != now.primary) XRRSetOutputPrimary(dpy_, root_, primary);
   XUngrabServer(dpy_);
-  const bool errors = trap.failed();
-  return status == RRSetConfigSuccess && !errors;
+  XSync(dpy_, False);
+  return ok && !trap.failed();
 }
 
 }  // namespace x11

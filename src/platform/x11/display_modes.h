@@ -1,6 +1,11 @@
 #pragma once
 // Display modes through XRandR 1.2: the modes the main output offers, a
 // switch of its CRTC to one of them, and putting back what was there.
+//
+// XWayland only emulates mode changes, for the client that asks, on
+// outputs it marks with the property "RANDR Emulation": there the CRTC is
+// switched alone and the screen keeps its size (the compositor scales the
+// picture to the output).
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -16,17 +21,34 @@ struct OutputMode {
   RRMode id = 0;
 };
 
-// What the screen showed, enough to put it back.
+// One CRTC as it was: what it showed, where, and through which outputs.
+struct CrtcState {
+  RRCrtc crtc = 0;
+  RRMode mode = 0;  // 0: off
+  int x = 0, y = 0;
+  Rotation rotation = RR_Rotate_0;
+  std::vector<RROutput> outputs;
+  friend bool operator==(const CrtcState&, const CrtcState&) = default;
+};
+
+// What the screen showed, all of it, enough to put it back as a whole:
+// the screen's size, every CRTC and the primary output.
 struct ScreenLayout {
   bool valid = false;
   int width = 0, height = 0;      // screen size in pixels
   int mmWidth = 0, mmHeight = 0;  // and in millimetres
-  RRCrtc crtc = 0;
-  RRMode mode = 0;
-  int x = 0, y = 0;
-  Rotation rotation = RR_Rotate_0;
-  std::vector<RROutput> outputs;
+  RROutput primary = 0;
+  std::vector<CrtcState> crtcs;
+  // The state of one CRTC, or nullptr when the layout has none such.
+  const CrtcState* find(RRCrtc crtc) const;
   friend bool operator==(const ScreenLayout&, const ScreenLayout&) = default;
+};
+
+// A monitor's rectangle on the screen.
+struct Monitor {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool primary = false;
+  friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
 class RandrScreen {
@@ -37,22 +59,33 @@ class RandrScreen {
 
   // False where the server has no RandR 1.2 or no active output.
   bool available() const { return crtc_ != 0; }
+  // True where the main output's mode changes are emulated (XWayland).
+  bool emulated() const { return emulated_; }
   int rootDepth() const;
   ScreenLayout current() const;
   // The main output's modes in the server's order.
   const std::vector<OutputMode>& modes() const { return modes_; }
+  // The main (primary) output's CRTC.
+  RRCrtc mainCrtc() const { return crtc_; }
+  // The monitors now, the primary first (one for the whole screen where
+  // the server has no RandR 1.2).
+  std::vector<Monitor> monitors() const;
   // Whether the main CRTC could be driven at that size: the output offers
   // such a mode and the screen may take that size.  Changes nothing.
   bool canSet(unsigned width, unsigned height) const;
-  // Sets the main CRTC to the first offered mode of that size and the
-  // screen to the same size.
+  // Sets the main CRTC, where it stands, to the first offered mode of that
+  // size; the other CRTCs keep their modes and places, and the screen takes
+  // the size that holds them all.
   bool set(unsigned width, unsigned height);
-  // Puts back a layout taken with current(); true when the screen shows it.
+  // Puts back a layout taken with current(), as a whole; true when the
+  // screen shows it.
   bool restore(const ScreenLayout& layout);
 
  private:
-  bool apply(int width, int height, int mmWidth, int mmHeight, RRMode mode, int x, int y,
-             Rotation rotation, const std::vector<RROutput>& outputs);
+  // Sets the CRTCs that differ from the server's to the given states, and
+  // the screen to the given size (kept as it is where modes are emulated).
+  bool apply(int width, int height, int mmWidth, int mmHeight, const std::vector<CrtcState>& crtcs,
+             RROutput primary);
   void screenSize(int& width, int& height, int& mmWidth, int& mmHeight) const;
   const OutputMode* find(unsigned width, unsigned height) const;
 
@@ -61,6 +94,7 @@ class RandrScreen {
   RRCrtc crtc_ = 0;
   RROutput output_ = 0;
   std::vector<OutputMode> modes_;
+  bool emulated_ = false;
   int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
 };
 

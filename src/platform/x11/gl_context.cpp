@@ -8,7 +8,8 @@ bool GlxWindow::Glx::complete() const {
   return chooseVisual && getConfig && createContext && destroyContext && makeCurrent && swapBuffers;
 }
 
-GlxWindow::GlxWindow(Display* dpy, Window parent, int width, int height, Resolve resolve, const void* from)
+GlxWindow::GlxWindow(Display* dpy, Window parent, int width, int height, bool overrideRedirect, Resolve resolve,
+                     const void* from)
     : dpy_(dpy) {
   const auto find = [&](auto& entry, const char* name) {
     entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(resolve(name, from));
@@ -21,11 +22,11 @@ GlxWindow::GlxWindow(Display* dpy, Window parent, int width, int height, Resolve
   find(glx_.swapBuffers, "glXSwapBuffers");
   const int screen = DefaultScreen(dpy_);
   if (!glx_.complete()) {
-    createWindow(parent, width, height, DefaultVisual(dpy_, screen), DefaultDepth(dpy_, screen));
+    createWindow(parent, width, height, overrideRedirect, DefaultVisual(dpy_, screen), DefaultDepth(dpy_, screen));
     return;
   }
   XVisualInfo* visual = chooseVisual();
-  createWindow(parent, width, height, visual->visual, visual->depth);
+  createWindow(parent, width, height, overrideRedirect, visual->visual, visual->depth);
   context_ = glx_.createContext(dpy_, visual, nullptr, True);
   XFree(visual);
   if (!context_) {
@@ -52,17 +53,19 @@ XVisualInfo* GlxWindow::chooseVisual() {
   return visual;
 }
 
-void GlxWindow::createWindow(Window parent, int width, int height, Visual* visual, int depth) {
+void GlxWindow::createWindow(Window parent, int width, int height, bool overrideRedirect, Visual* visual,
+                             int depth) {
   colormap_ = XCreateColormap(dpy_, RootWindow(dpy_, DefaultScreen(dpy_)), visual, AllocNone);
   XSetWindowAttributes wa{};
   wa.colormap = colormap_;
   wa.border_pixel = 0;
   // Every paint draws a whole frame: the server never clears the window.
   wa.background_pixmap = None;
+  wa.override_redirect = overrideRedirect ? True : False;
   wa.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask | FocusChangeMask |
                   VisibilityChangeMask;
   window_ = XCreateWindow(dpy_, parent, 0, 0, unsigned(width > 0 ? width : 1), unsigned(height > 0 ? height : 1),
-                          0, depth, InputOutput, visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,
+                          0, depth, InputOutput, visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWOverrideRedirect,
                           &wa);
 }
 

@@ -25,7 +25,10 @@ class GlxWindow {
 
   // An unmapped window of the given parent and size, its context current;
   // throws GlxError when no visual fits or no context can be made.
-  GlxWindow(Display* dpy, Window parent, int width, int height, Resolve resolve, const void* from);
+  // overrideRedirect: no window manager between the window and the screen,
+  // given at creation because compositors look at it only then.
+  GlxWindow(Display* dpy, Window parent, int width, int height, bool overrideRedirect, Resolve resolve,
+            const void* from);
   ~GlxWindow();
   GlxWindow(const GlxWindow&) = delete;
   GlxWindow& operator=(const GlxWindow&) = delete;
@@ -48,7 +51,7 @@ class GlxWindow {
     bool complete() const;
   };
   XVisualInfo* chooseVisual();
-  void createWindow(Window parent, int width, int height, Visual* visual, int depth);
+  void createWindow(Window parent, int width, int height, bool overrideRedirect, Visual* visual, int depth);
 
   Display* dpy_;
   Glx glx_;

@@ -1,5 +1,6 @@
 #include "platform/x11/host.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -86,15 +87,17 @@ void X11Host::installStopSignals() {
 }
 
 X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, settings::KeyStore& store)
-    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy) {
+    : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy), covers_(dpy) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
+  xwayland_ = randr_.emulated();
   const int screen = DefaultScreen(dpy_);
   dpi_ = pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
 }
 
 X11Host::~X11Host() {
   releaseInput();
+  covers_.destroy();
   if (viewer_) {
     viewer_->makeCurrent();
     view_.close();
@@ -111,9 +114,10 @@ X11Host::~X11Host() {
 app::DisplayMode X11Host::desktopMode() {
   const int screen = DefaultScreen(dpy_);
   int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
-  if (desktop_.valid) {
+  const CrtcState* main = desktop_.find(randr_.mainCrtc());
+  if (main) {
     for (const OutputMode& m : randr_.modes()) {
-      if (m.id == desktop_.mode) {
+      if (m.id == main->mode) {
         width = int(m.width);
         height = int(m.height);
       }
@@ -141,8 +145,14 @@ bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
   if (!testDisplayMode(mode)) return false;
   if (!randr_.set(mode.width, mode.height)) return false;
   switched_ = true;
+  if (app::Diagnostics::enabledByEnvironment()) {
+    const std::string line = "switched to " + std::to_string(mode.width) + "x" + std::to_string(mode.height) +
+                             (randr_.emulated() ? " (emulated)" : "");
+    writeDiagnosticsLine(line.c_str());
+  }
+  // The primary monitor keeps its place; the others their modes and places.
   if (viewer_ && placement_ == Placement::FullScreen)
-    XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, mode.width, mode.height);
+    XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, mode.width, mode.height);
   return true;
 }
 
@@ -216,7 +226,15 @@ void* resolveSystemSymbol(const char* name, const void* view) {
 void X11Host::connect(app::EventSink& core) {
   // Without the GL library the window is still made; nothing is drawn.
   view_.loadSystemLibrary();
-  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, resolveSystemSymbol, &view_);
+  // The only top-level window the saver ever shows is run mode's full-screen
+  // one (a preview or embedded window is a child, where this means
+  // nothing).  On X it is override-redirect from the start: no window
+  // manager between it and the screen.  Under XWayland an override-redirect
+  // window never gets the keyboard (the compositor gives focus only to
+  // windows it manages), so there it is a managed window that asks to be
+  // full screen and above the rest (see makeFullScreenWindow).
+  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !xwayland_,
+                                        resolveSystemSymbol, &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
   if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
   if (app::Diagnostics::enabledByEnvironment()) {
@@ -251,15 +269,27 @@ void X11Host::makeFullScreenWindow() {
     return;
   }
   placement_ = Placement::FullScreen;
-  // Override-redirect: no frame, no window manager between the saver and
-  // the screen, above the windows mapped before it.
-  XSetWindowAttributes wa{};
-  wa.override_redirect = True;
-  XChangeWindowAttributes(dpy_, viewer_->window(), CWOverrideRedirect, &wa);
-  const int screen = DefaultScreen(dpy_);
-  int width = DisplayWidth(dpy_, screen), height = DisplayHeight(dpy_, screen);
-  windowSize(dpy_, DefaultRootWindow(dpy_), width, height);
-  XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, unsigned(width), unsigned(height));
+  if (xwayland_) askForFullScreen();
+  // The scene on the primary monitor, black over the others.
+  const std::vector<Monitor> monitors = randr_.monitors();
+  primary_ = monitors.front();
+  if (!blank_) blank_ = makeBlankCursor(dpy_, viewer_->window());
+  covers_.cover({monitors.begin() + 1, monitors.end()}, blank_);
+  XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, unsigned(std::max(1, primary_.width)),
+                    unsigned(std::max(1, primary_.height)));
+}
+
+void X11Host::askForFullScreen() {
+  // Read by the window manager when the window is first mapped.
+  const Window w = viewer_->window();
+  Atom states[] = {XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False),
+                   XInternAtom(dpy_, "_NET_WM_STATE_ABOVE", False)};
+  XChangeProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states), 2);
+  // No frame: _MOTIF_WM_HINTS with the decorations flag and none of them.
+  long motif[5] = {2, 0, 0, 0, 0};
+  const Atom hints = XInternAtom(dpy_, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(dpy_, w, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
 }
 
 void X11Host::becomePreviewChild(app::WindowHandle preview) {
@@ -302,8 +332,10 @@ void X11Host::takeInput() {
   // released); try for a second, then run without.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int keyboard = XGrabKeyboard(dpy_, w, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // Not confined to the window: a click on another monitor's cover ends
+    // the saver as one on the scene does.
     const int pointer = XGrabPointer(dpy_, w, True, ButtonPressMask, GrabModeAsync,
-                                     GrabModeAsync, w, cursorCount_ < 0 ? blank_ : None,
+                                     GrabModeAsync, None, cursorCount_ < 0 ? blank_ : None,
                                      CurrentTime);
     if (keyboard == GrabSuccess && pointer == GrabSuccess) {
       grabbed_ = true;
@@ -328,6 +360,7 @@ void X11Host::releaseInput() {
 
 void X11Host::runMessageLoop() {
   if (quit_ || !viewer_) return;
+  covers_.map();
   XMapRaised(dpy_, viewer_->window());
   XFlush(dpy_);
   loopListening = 1;
@@ -445,9 +478,10 @@ void X11Host::handle(XEvent& event) {
       break;
     case VisibilityNotify:
       // Stay above windows that are mapped later (notifications, menus).
-      if (event.xvisibility.window == self && placement_ == Placement::FullScreen &&
-          event.xvisibility.state != VisibilityUnobscured)
-        XRaiseWindow(dpy_, self);
+      if (placement_ == Placement::FullScreen && event.xvisibility.state != VisibilityUnobscured) {
+        if (event.xvisibility.window == self) XRaiseWindow(dpy_, self);
+        if (covers_.owns(event.xvisibility.window)) XRaiseWindow(dpy_, event.xvisibility.window);
+      }
       break;
     case Expose:
       if (event.xexpose.count == 0) repaintPending_ = true;

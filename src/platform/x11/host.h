@@ -10,6 +10,7 @@
 
 #include "app/host.h"
 #include "platform/x11/display_modes.h"
+#include "platform/x11/monitor_covers.h"
 #include "render/scene_view.h"
 #include "settings/key_store.h"
 
@@ -67,6 +68,7 @@ class X11Host final : public app::Host {
 
   void handle(XEvent& event);
   void onMapped();
+  void askForFullScreen();
   void takeInput();
   void releaseInput();
   void follow(Window parent);
@@ -84,6 +86,8 @@ class X11Host final : public app::Host {
   render::SceneView view_;  // closed while viewer_'s context is still there
   std::unique_ptr<GlxWindow> viewer_;
   std::unique_ptr<FpsOverlay> fps_;
+  MonitorCovers covers_;  // run mode: the monitors beside the primary one
+  Monitor primary_;       // run mode: where the scene's window stands
   app::EventSink* core_ = nullptr;
   Placement placement_ = Placement::TopLevel;
   Window parent_ = 0;  // the foreign window followed in preview and embedded modes
@@ -94,6 +98,7 @@ class X11Host final : public app::Host {
   int dpi_ = 96;
   int cursorCount_ = 0;
   bool switched_ = false;
+  bool xwayland_ = false;  // mode changes emulated: XWayland under a compositor
   bool keysHooked_ = false;
   bool mapped_ = false;
   bool activated_ = false;
