@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 
 from harness import (SKIP, XServer, check, env_for_display, host, main, read_ppm, run, screenshot,
-                     wait_until, ARTIFACTS, _die_with_parent)
+                     wait_or_kill, wait_until, ARTIFACTS, _die_with_parent)
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
 FPS_TEXT = (255, 255, 51)  # the -fps overlay's colour
@@ -101,11 +101,7 @@ class Daemon:
     def __exit__(self, *exc):
         if self.process.poll() is None:
             self.ask("-exit")
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            wait_or_kill(self.process)
         self.log.close()
         return False
 
