@@ -14,6 +14,7 @@ packages=(
   wine wine64 xvfb xdotool x11-utils imagemagick python3
   xserver-xorg-core xserver-xorg-video-dummy
   weston xwayland x11-xserver-utils
+  xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db
 )
 
 missing=()

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/diagnostics.h"
+#include "platform/x11/fps_overlay.h"
 #include "platform/x11/gl_context.h"
 #include "platform/x11/message_box.h"
 #include "platform/x11/mode_guardian.h"
@@ -101,6 +102,7 @@ X11Host::~X11Host() {
     viewer_->makeCurrent();
     view_.close();
   }
+  fps_.reset();
   viewer_.reset();
   if (blank_) XFreeCursor(dpy_, blank_);
   if (tickFd_ >= 0) close(tickFd_);
@@ -212,12 +214,18 @@ std::string X11Host::longTimeText() {
 
 // --- main window ---------------------------------------------------------------
 
+namespace {
+
+// The glX and gl entry points of the view's GL library.
+void* resolveSystemSymbol(const char* name, const void* view) {
+  return static_cast<const render::SceneView*>(view)->systemSymbol(name);
+}
+
+}  // namespace
+
 void X11Host::connect(app::EventSink& core) {
   // Without the GL library the window is still made; nothing is drawn.
   view_.loadSystemLibrary();
-  const auto resolve = [](const char* name, const void* view) {
-    return static_cast<const render::SceneView*>(view)->systemSymbol(name);
-  };
   // The only top-level window the saver ever shows is run mode's full-screen
   // one (a preview or embedded window is a child, where this means
   // nothing).  On X it is override-redirect from the start: no window
@@ -225,8 +233,8 @@ void X11Host::connect(app::EventSink& core) {
   // window never gets the keyboard (the compositor gives focus only to
   // windows it manages), so there it is a managed window that asks to be
   // full screen and above the rest (see makeFullScreenWindow).
-  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !xwayland_, resolve,
-                                        &view_);
+  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !xwayland_,
+                                        resolveSystemSymbol, &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
   if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
   if (app::Diagnostics::enabledByEnvironment()) {
@@ -236,6 +244,10 @@ void X11Host::connect(app::EventSink& core) {
   }
   core_ = &core;
   core_->handleEvent(app::ShellEvent::resized(width_, height_));
+}
+
+void X11Host::showFrameRate() {
+  fps_ = std::make_unique<FpsOverlay>(dpy_, resolveSystemSymbol, &view_);
 }
 
 void X11Host::report(app::ShellEvent::Type type) {
@@ -406,6 +418,7 @@ void X11Host::paint() {
     swappedHeight_ = height_;
   }
   report(app::ShellEvent::Type::Paint);
+  if (fps_ && viewer_->hasContext()) fps_->draw(width_, height_);
   viewer_->swapBuffers();
 }
 

@@ -16,6 +16,7 @@
 
 namespace x11 {
 
+class FpsOverlay;
 class GlxWindow;
 class ModeGuardian;
 
@@ -59,6 +60,9 @@ class X11Host final : public app::Host {
   // end the saver the ordinary way, mode restore included.
   static void installStopSignals();
 
+  // -fps: the frame rate over each frame.
+  void showFrameRate();
+
  private:
   enum class Placement { TopLevel, FullScreen, Embedded, Preview };
 
@@ -81,6 +85,7 @@ class X11Host final : public app::Host {
   ScreenLayout desktop_;
   render::SceneView view_;  // closed while viewer_'s context is still there
   std::unique_ptr<GlxWindow> viewer_;
+  std::unique_ptr<FpsOverlay> fps_;
   MonitorCovers covers_;  // run mode: the monitors beside the primary one
   Monitor primary_;       // run mode: where the scene's window stands
   app::EventSink* core_ = nullptr;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/linux_command_line.h"
+#include "app/setting_overrides.h"
 #include "app/main_window.h"
 #include "platform/x11/message_box.h"
 #include "platform/x11/mode_guardian.h"
@@ -22,20 +24,17 @@
 
 namespace {
 
-// XScreenSaver names its window in hexadecimal, the command line in decimal.
-Window parseWindowId(const std::string& text) {
-  if (text.empty()) return 0;
-  char* end = nullptr;
-  const unsigned long long id = std::strtoull(text.c_str(), &end, 0);
-  return end && *end == '\0' ? Window(id) : 0;
+// XScreenSaver's window: "-window-id ID", else $XSCREENSAVER_WINDOW.
+Window xscreensaverWindow(const app::LinuxCommandLine& line) {
+  if (line.windowId) return Window(*line.windowId);
+  const char* env = std::getenv("XSCREENSAVER_WINDOW");
+  return env ? Window(app::parseWindowId(env).value_or(0)) : 0;
 }
 
-// XScreenSaver's window: "-window-id ID", else $XSCREENSAVER_WINDOW.
-Window xscreensaverWindow(const std::vector<std::string>& args) {
-  for (std::size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == "-window-id" || args[i] == "--window-id") return parseWindowId(args[i + 1]);
-  const char* env = std::getenv("XSCREENSAVER_WINDOW");
-  return env ? parseWindowId(env) : 0;
+std::string programName(const char* argv0) {
+  const std::string path = argv0 ? argv0 : "";
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool isWindow(Display* dpy, Window window) {
@@ -50,14 +49,27 @@ bool isWindow(Display* dpy, Window window) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Help and usage errors never touch the display.
+  const app::LinuxCommandLine line = app::parseLinuxCommandLine(args);
+  if (line.action == app::LinuxCommandLine::Action::Help) {
+    std::fputs(app::usageText(programName(argv[0])).c_str(), stdout);
+    return 0;
+  }
+  if (line.action == app::LinuxCommandLine::Action::UsageError) {
+    std::fprintf(stderr, "%s: %s\n\n%s", programName(argv[0]).c_str(), line.error.c_str(),
+                 app::usageText(programName(argv[0])).c_str());
+    return 2;
+  }
   // Only the time format and the text encoding follow the user's locale;
   // numbers keep the C locale everywhere.
   gtk_disable_setlocale();
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_TIME, "");
 
-  const app::CommandLine cmd = app::parseCommandLine(args);
-  const Window embedInto = cmd.mode == app::Mode::Run ? xscreensaverWindow(args) : 0;
+  const app::CommandLine cmd = line.cmd;
+  const Window embedInto = cmd.mode == app::Mode::Run ? xscreensaverWindow(line) : 0;
+  // -display also reaches GTK's dialogs through the environment.
+  if (!line.display.empty()) setenv("DISPLAY", line.display.c_str(), 1);
   const char* displayEnv = std::getenv("DISPLAY");
   const std::string displayName = displayEnv ? displayEnv : "";
 
@@ -78,8 +90,8 @@ int main(int argc, char** argv) {
   x11::installErrorHandler();
 
   if (cmd.mode == app::Mode::Preview && !isWindow(dpy, Window(cmd.handle))) {
-    std::fprintf(stderr, "Preview: \"%s\" is not the id of a window on this display.\n",
-                 args.size() > 1 ? args[1].c_str() : "");
+    std::fprintf(stderr, "Preview: 0x%lx is not the id of a window on this display.\n",
+                 static_cast<unsigned long>(cmd.handle));
     XCloseDisplay(dpy);
     return 1;
   }
@@ -96,8 +108,11 @@ int main(int argc, char** argv) {
     const auto store = settings::FileKeyStore::forCurrentUser();
     x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr, *store);
     x11::X11Host::installStopSignals();
+    if (line.fps) host.showFrameRate();
+    // Options on the command line hold for this run and are never saved.
+    app::OverridingKeyStore runStore(*store, line.overrides);
     try {
-      status = app::runProgram(host, *store, args);
+      status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, app::modeArguments(cmd));
       completed = true;
     } catch (const std::exception& e) {
       x11::showMessageBox(e.what());

@@ -53,6 +53,15 @@ def wait_until(predicate, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+def wait_or_kill(process, timeout=10):
+    """Gives a process asked to end timeout seconds, then kills it."""
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def env_for_display(extra=None):
     env = dict(os.environ)
     env["DISPLAY"] = DISPLAY
@@ -157,11 +166,7 @@ class XServer:
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:
             self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            wait_or_kill(self.process)
         if self.log:
             self.log.close()
         return False

@@ -28,13 +28,20 @@ def end(saver, mode):
 def each_command_line_starts_its_mode():
     cases = [([], "configure"), (["/c"], "configure"), (["-C"], "configure"),
              (["/c:1234"], "configure"), (["/c", "99"], "configure"),
-             (["/s"], "run"), (["/p"], "run"), (["/a"], "run"), (["x"], "run"),
-             (["/x", "5"], "run")]
+             (["/s"], "run"), (["-root"], "run"), (["-no-clock"], "run")]
     for args, want in cases:
         with Saver(args) as saver:
             got = wait_until(lambda: mode_shown(saver), 20, "a mode for %s" % args)
             check(got == want, "%s starts %s mode" % (" ".join(args) or "no arguments", want))
             check(end(saver, got) == 0, "%s ends with status 0" % (" ".join(args) or "no arguments"))
+
+
+def usage_errors_leave_the_display_alone():
+    for args in (["/p"], ["x"], ["/x", "5"], [""], ["/p", "0"]):
+        with Saver(args) as saver:
+            check(saver.wait_exit(15) == 2, "%r is a usage error: status 2" % args)
+            check("Usage:" in saver.stderr() and not find_windows("Form1", visible=False),
+                  "%r: usage on standard error, no window made" % args)
 
 
 def change_password_ends_at_once():
@@ -74,6 +81,7 @@ def test():
     without_a_display()
     with XServer():
         change_password_ends_at_once()
+        usage_errors_leave_the_display_alone()
         diagnostics_switch()
         each_command_line_starts_its_mode()
 

@@ -39,11 +39,13 @@ def ends_when_the_host_window_goes():
 
 
 def a_bad_id_is_refused():
-    for handle in ["12345", "abc"]:
-        with Saver(["/p", handle]) as saver:
-            check(saver.wait_exit(15) == 1, "/p %s ends with status 1" % handle)
-            check("not the id of a window" in saver.stderr(),
-                  "/p %s says that it is not a window: %r" % (handle, saver.stderr().strip()))
+    with Saver(["/p", "12345"]) as saver:
+        check(saver.wait_exit(15) == 1, "/p 12345 ends with status 1")
+        check("not the id of a window" in saver.stderr(),
+              "/p 12345 says that it is not a window: %r" % saver.stderr().strip())
+    with Saver(["/p", "abc"]) as saver:
+        check(saver.wait_exit(15) == 2 and "window id" in saver.stderr(),
+              "/p abc is a usage error (status 2): %r" % saver.stderr().splitlines()[0])
 
 
 def test():

@@ -82,11 +82,7 @@ class Weston:
         harness.DISPLAY = OUTER
         if self.process.poll() is None:
             self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            harness.wait_or_kill(self.process)
         self.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
         return False

@@ -1,0 +1,86 @@
+# The Linux package: `cmake --build --preset linux --target package` writes
+# quenvold-screensaver_<version>_<arch>.deb.  The hack and its XML are
+# installed by src/platform/x11; this adds what a user's system expects
+# around them (a command on the PATH, the man page, the menu entry and its
+# icon, the licence) and the Debian package settings.
+if(WIN32)
+  return()
+endif()
+
+set(QUENVOLD_X11_DIR ${CMAKE_SOURCE_DIR}/src/platform/x11)
+set(QUENVOLD_PACKAGE quenvold-screensaver)
+set(QUENVOLD_PACKAGE_MAINTAINER "Quenvold <quenvold@users.noreply.github.com>" CACHE STRING
+    "The package's Maintainer field: name <address>")
+
+# The man page carries the version; Debian wants it compressed, without a
+# time stamp in the gzip header.
+configure_file(${QUENVOLD_X11_DIR}/quenvold.6 ${CMAKE_BINARY_DIR}/man/quenvold.6 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/quenvold.6.gz
+  COMMAND gzip -9nc quenvold.6 > quenvold.6.gz
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/man
+  DEPENDS ${CMAKE_BINARY_DIR}/man/quenvold.6 VERBATIM)
+
+set(QUENVOLD_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog)
+# The day of the build (or of SOURCE_DATE_EPOCH), so the file changes at most daily.
+string(TIMESTAMP QUENVOLD_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+file(CONFIGURE OUTPUT ${QUENVOLD_CHANGELOG} CONTENT
+  "${QUENVOLD_PACKAGE} (${PROJECT_VERSION}) unstable; urgency=medium\n\n\
+  * Release ${PROJECT_VERSION}.\n\n\
+ -- ${QUENVOLD_PACKAGE_MAINTAINER}  ${QUENVOLD_DATE}\n")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND gzip -9nc changelog > changelog.gz
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/doc
+  DEPENDS ${QUENVOLD_CHANGELOG} VERBATIM)
+add_custom_target(linux_package_files ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/man/quenvold.6.gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+
+include(GNUInstallDirs)
+install(FILES ${CMAKE_BINARY_DIR}/man/quenvold.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${QUENVOLD_X11_DIR}/quenvold-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QUENVOLD_X11_DIR}/quenvold.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QUENVOLD_PACKAGE}
+        RENAME copyright)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QUENVOLD_PACKAGE})
+# The hack is installed as a file (it is renamed), so install(TARGETS)'s
+# stripping does not reach it: strip it here when the install asks for it
+# (the package does), as Debian's own tools strip binaries.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                            --remove-section=.note \"\$ENV{DESTDIR}${XSCREENSAVER_HACK_DIR}/quenvold\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
+# `quenvold /c` from a terminal and the menu entry: a relative link on the
+# PATH to the hack in XScreenSaver's folder.
+install(CODE "
+  set(bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(RELATIVE_PATH target \"\${bin}\" \"${XSCREENSAVER_HACK_DIR}/quenvold\")
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${bin}\")
+  file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${bin}/quenvold\" SYMBOLIC)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${bin}/quenvold -> \${target}\")
+")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${QUENVOLD_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Quenvold)
+set(CPACK_PACKAGE_CONTACT "${QUENVOLD_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D OpenGL screen saver: swinging rings, stars and flyers")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A nest of thin rings that swing to and fro or spin, textured balls riding\n\
+three of them, a turning star field, four flyers and an optional clock.\n\
+It runs as an XScreenSaver hack (with its options in XScreenSaver's\n\
+settings), full screen on its own, and has a Properties dialog of its own.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <name>_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_RELEASE "")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+# Stripped: the debug information stays in the build tree.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE OFF)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

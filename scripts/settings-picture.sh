@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Writes docs/xscreensaver-settings.png: the hack's Settings window in
+# Debian's xscreensaver-settings, from the built package.  Needs root (it
+# shows the package's XML in XScreenSaver's folder through a private mount,
+# so the machine's own folder is untouched) and the Linux package built
+# (cmake --build --preset linux --target package).  Display :89.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deb=$(ls build/linux/quenvold-screensaver_*_*.deb | head -n 1)
+work=$(mktemp -d /tmp/settings-picture-XXXXXX)
+chmod 755 "$work"
+trap 'kill "$settings" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+dpkg-deb -x "$deb" "$work/root"
+mkdir "$work/config" "$work/home"
+cp /usr/share/xscreensaver/config/*.xml "$work/config/"
+cp "$work/root/usr/share/xscreensaver/config/quenvold.xml" "$work/config/"
+printf 'mode: one\nselected: 0\nsplash: False\nprograms: GL: quenvold --root \\n\\\n' \
+  > "$work/home/.xscreensaver"
+chown -R nobody:nogroup "$work/home"
+
+export DISPLAY=:89
+Xvfb :89 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+unshare -m sh -c "mount --bind '$work/config' /usr/share/xscreensaver/config &&
+  HOME='$work/home' XDG_CONFIG_HOME='$work/home' PATH='$work/root/usr/libexec/xscreensaver':\$PATH \
+  exec setpriv --reuid nobody --regid nogroup --clear-groups -- xscreensaver-settings" \
+  >/dev/null 2>&1 &
+settings=$!
+
+# Without a daemon it first asks whether to start one: no.
+warning=$(xdotool search --sync --onlyvisible --name '^Warning$' | head -n 1)
+xdotool key --window "$warning" Escape
+# "Settings..." under the preview opens the selected hack's Settings window
+# (named as the main window, but narrow); with no window manager it opens
+# off the screen, so it is moved into view.
+main=$(xdotool search --sync --onlyvisible --name '^XScreenSaver: Quenvold Settings$' | head -n 1)
+read -r x y < <(xdotool getwindowgeometry "$main" |
+  awk '/Geometry/ {split($2, s, "x"); print s[1] / 2 + 300, s[2] - 110}')
+xdotool mousemove "$x" "$y" click 1
+dialog=
+for _ in $(seq 200); do
+  for w in $(xdotool search --onlyvisible --name '^XScreenSaver: Quenvold Settings$' || true); do
+    width=$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {split($2, s, "x"); print s[1]}')
+    ((width < 800)) && dialog=$w
+  done
+  [[ -n "$dialog" ]] && break
+  sleep 0.1
+done
+xdotool windowmove "$dialog" 0 515
+sleep 1  # let it repaint where it now is
+import -window "$dialog" -strip docs/xscreensaver-settings.png
+echo "docs/xscreensaver-settings.png"

@@ -1,0 +1,215 @@
+#include "app/linux_command_line.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace app {
+
+namespace {
+
+struct Problem {
+  std::string message;
+};
+
+char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+
+// "/s", "-C", "/c:1234": a Windows mode switch; the letter, or 0.
+char modeLetter(const std::string& arg, std::string& attached) {
+  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return 0;
+  const char letter = lower(arg[1]);
+  if (letter != 's' && letter != 'c' && letter != 'p' && letter != 'a') return 0;
+  if (arg.size() > 2 && arg[2] != ':') return 0;
+  attached = arg.size() > 3 ? arg.substr(3) : "";
+  return letter;
+}
+
+// "-fps" and "--fps" alike, as XScreenSaver's hacks take them.
+std::string optionName(const std::string& arg) {
+  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') return arg.substr(2);
+  if (arg.size() > 1 && arg[0] == '-') return arg.substr(1);
+  return "";
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+  LinuxCommandLine parse() {
+    LinuxCommandLine out;
+    if (args_.empty()) return out;  // no arguments: the Properties dialog
+    while (i_ < args_.size()) {
+      const std::string& arg = args_[i_++];
+      std::string attached;
+      if (const char letter = modeLetter(arg, attached)) {
+        modeSwitch(out, arg, letter, attached);
+        continue;
+      }
+      const std::string name = optionName(arg);
+      if (name == "h" || name == "help") {
+        out.action = LinuxCommandLine::Action::Help;
+        return out;
+      }
+      if (!option(out, arg, name)) {
+        throw Problem{arg.empty()                                ? "an empty argument"
+                      : arg[0] == '-' || arg[0] == '/' ? "unknown switch \"" + arg + "\""
+                                                       : "unexpected argument \"" + arg + "\""};
+      }
+    }
+    if (modeFrom_.empty()) out.cmd = {Mode::Run, 0};
+    if (pictureOptionFrom_.size() && (out.cmd.mode == Mode::Configure || out.cmd.mode == Mode::ChangePassword))
+      throw Problem{pictureOptionFrom_ + " changes the picture; " + modeFrom_ + " shows none"};
+    return out;
+  }
+
+ private:
+  void setMode(LinuxCommandLine& out, const std::string& arg, CommandLine cmd) {
+    if (!modeFrom_.empty() && !(out.cmd == cmd))
+      throw Problem{"\"" + modeFrom_ + "\" and \"" + arg + "\" ask for different modes"};
+    modeFrom_ = arg;
+    out.cmd = cmd;
+  }
+
+  // The window id that follows a switch (attached after ':' or as the next
+  // argument); required ones must be there and valid.
+  std::optional<std::uint64_t> windowIdFor(const std::string& arg, const std::string& attached,
+                                           bool required) {
+    if (!attached.empty()) {
+      if (auto id = parseWindowId(attached)) return id;
+      throw Problem{"\"" + arg + "\" needs a window id (decimal or 0x hexadecimal)"};
+    }
+    if (i_ < args_.size()) {
+      if (auto id = parseWindowId(args_[i_])) {
+        ++i_;
+        return id;
+      }
+    }
+    if (required) throw Problem{"\"" + arg + "\" needs a window id (decimal or 0x hexadecimal)"};
+    return std::nullopt;
+  }
+
+  void modeSwitch(LinuxCommandLine& out, const std::string& arg, char letter, const std::string& attached) {
+    switch (letter) {
+      case 's':
+        setMode(out, arg, {Mode::Run, 0});
+        break;
+      case 'c':
+        windowIdFor(arg, attached, false);  // the parent Windows names; no use here
+        setMode(out, arg, {Mode::Configure, 0});
+        break;
+      case 'a':
+        setMode(out, arg, {Mode::ChangePassword, WindowHandle(windowIdFor(arg, attached, false).value_or(0))});
+        break;
+      case 'p':
+        setMode(out, arg, {Mode::Preview, WindowHandle(*windowIdFor(arg, attached, true))});
+        break;
+    }
+  }
+
+  const std::string& valueOf(const std::string& arg) {
+    if (i_ >= args_.size()) throw Problem{"\"" + arg + "\" needs a value"};
+    return args_[i_++];
+  }
+
+  bool option(LinuxCommandLine& out, const std::string& arg, const std::string& name) {
+    if (name == "root") {
+      setMode(out, arg, {Mode::Run, 0});
+    } else if (name == "window-id") {
+      out.windowId = windowIdFor(arg, "", true);
+      setMode(out, arg, {Mode::Run, 0});
+    } else if (name == "display") {
+      out.display = valueOf(arg);
+    } else if (name == "speed") {
+      const std::string& text = valueOf(arg);
+      int value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 5)
+        throw Problem{"-speed takes a whole number from 1 to 5, not \"" + text + "\""};
+      picture(out, arg).speed = value;
+    } else if (name == "clock" || name == "no-clock") {
+      picture(out, arg).clock = name == "clock" ? 1 : 0;
+    } else if (name == "rotate" || name == "balance") {
+      picture(out, arg).rot = name == "rotate" ? 1 : 0;
+    } else if (name == "stars" || name == "no-stars") {
+      picture(out, arg).star = name == "stars" ? 1 : 0;
+    } else if (name == "fps" || name == "no-fps") {
+      picture(out, arg);
+      out.fps = name == "fps";
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  SettingOverrides& picture(LinuxCommandLine& out, const std::string& arg) {
+    if (pictureOptionFrom_.empty()) pictureOptionFrom_ = arg;
+    return out.overrides;
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t i_ = 0;
+  std::string modeFrom_;           // the argument that chose the mode
+  std::string pictureOptionFrom_;  // the first option that changes the picture
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> parseWindowId(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && lower(text[1]) == 'x';
+  const char* first = text.data() + (hex ? 2 : 0);
+  const char* last = text.data() + text.size();
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value, hex ? 16 : 10);
+  if (first == last || ec != std::errc() || end != last || value == 0) return std::nullopt;
+  return value;
+}
+
+LinuxCommandLine parseLinuxCommandLine(const std::vector<std::string>& args) {
+  try {
+    return Parser(args).parse();
+  } catch (const Problem& p) {
+    LinuxCommandLine out;
+    out.action = LinuxCommandLine::Action::UsageError;
+    out.error = p.message;
+    return out;
+  }
+}
+
+std::vector<std::string> modeArguments(const CommandLine& cmd) {
+  switch (cmd.mode) {
+    case Mode::Run: return {"/s"};
+    case Mode::Configure: return {"/c"};
+    case Mode::Preview: return {"/p", std::to_string(cmd.handle)};
+    case Mode::ChangePassword: return {"/a", std::to_string(cmd.handle)};
+  }
+  return {"/c"};
+}
+
+std::string usageText(const std::string& program) {
+  const std::string p = program.empty() ? "quenvold" : program;
+  return "Usage: " + p + " [MODE] [OPTION...]\n"
+         "\n"
+         "Modes:\n"
+         "  (none)           the Properties dialog\n"
+         "  /c               the Properties dialog: speed, clock, direction, stars\n"
+         "  /s               full screen until a key press or a click\n"
+         "  /p ID            a picture inside window ID (decimal or 0x hexadecimal)\n"
+         "  /a [ID]          change password: this host has none of the saver's own\n"
+         "\n"
+         "XScreenSaver (these also start the saver when no mode is given):\n"
+         "  -root            draw into $XSCREENSAVER_WINDOW, else full screen\n"
+         "  -window-id ID    draw into window ID (decimal or 0x hexadecimal)\n"
+         "  -display NAME    the X display to use instead of $DISPLAY\n"
+         "  -speed N         speed 1 (slow) to 5 (fast)\n"
+         "  -clock, -no-clock    show or hide the clock\n"
+         "  -rotate, -balance    spin the rings, or swing them to and fro\n"
+         "  -stars, -no-stars    show or hide the star sphere\n"
+         "  -fps             show the frame rate\n"
+         "  -h, --help       this text\n"
+         "\n"
+         "Options hold for that run only; without them the stored settings apply.\n"
+         "Settings file: $XDG_CONFIG_HOME/Software/Quenvold/ScreenSaver1.reg\n"
+         "(~/.config/... when XDG_CONFIG_HOME is not set), written by /c.\n"
+         "Exit status: 0 done, 1 failure (no display, no such window), 2 usage error.\n";
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// The Linux program's command line: the screen-saver modes in their
+// Windows spelling (/s, /c, /p ID, /a ID) and the switches XScreenSaver
+// gives its hacks (-root, -window-id ID, the hack's own options, -fps).
+// Unlike Windows, where any other switch is run mode, an unknown switch here
+// is a usage error, so a typing mistake never grabs the screen.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/setting_overrides.h"
+
+namespace app {
+
+struct LinuxCommandLine {
+  enum class Action { Start, Help, UsageError };
+  Action action = Action::Start;
+  std::string error;  // for UsageError: what was wrong
+  CommandLine cmd;    // the mode, as the portable program takes it
+  std::optional<std::uint64_t> windowId;  // -window-id ID
+  std::string display;                    // -display NAME, empty for $DISPLAY
+  SettingOverrides overrides;             // for this run only
+  bool fps = false;
+};
+
+LinuxCommandLine parseLinuxCommandLine(const std::vector<std::string>& args);
+
+// A window id as the X tools print it (0x hexadecimal) or in decimal; empty
+// for anything else, zero included (no window has it).
+std::optional<std::uint64_t> parseWindowId(const std::string& text);
+
+// The arguments that select cmd's mode in the portable program's table.
+std::vector<std::string> modeArguments(const CommandLine& cmd);
+
+// The text --help prints (and a usage error repeats on standard error).
+std::string usageText(const std::string& program);
+
+}  // namespace app

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The hack's own options (-speed, -clock, -rotate, -stars, -fps) hold for
+the run they are given to, change the picture and are never saved; --help
+and usage errors end before the display is touched.  Pictures are taken in
+preview, which draws one still pose, so two runs compare without timing."""
+
+import os
+import shutil
+import tempfile
+
+from harness import (HostWindow, Saver, XServer, check, child_of, host, main, read_ppm, screenshot,
+                     stats, wait_until)
+
+W, H = 800, 600  # the clock sits near the bottom of an 800 x 600 frame
+FPS_TEXT = (255, 255, 51)  # the overlay's colour
+
+
+def still_picture(args, name, config_home=None):
+    """(hash, rgb pixels) of the preview drawn with args; hex window id."""
+    with HostWindow(W, H) as host_window, Saver(["/p", hex(host_window.id)] + args,
+                                                config_home=config_home) as saver:
+        wait_until(lambda: child_of(host_window.id), 20, "the saver's window in the host's")
+        wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
+        # The picture is still once the first frame is complete.
+        last = [None]
+
+        def settled():
+            now = stats(host_window.id)[1]
+            same, last[0] = now == last[0], now
+            return same
+        wait_until(settled, 20, "a still picture", interval=0.3)
+        path = screenshot(host_window.id, name)
+        check(saver.running(), "%s: the preview runs" % " ".join(args or ["no options"]))
+        ppm = os.path.join(os.path.dirname(path), name + "-raw.ppm")
+        host("shot", host_window.id, ppm)
+        width, height, pixels = read_ppm(ppm)
+        saver.process.terminate()
+        saver.wait_exit(15)
+        return last[0], (width, height, pixels)
+
+
+def text_pixels(picture, left, top, right, bottom):
+    width, _, pixels = picture
+    count = 0
+    for y in range(top, bottom):
+        row = pixels[3 * (y * width + left):3 * (y * width + right)]
+        count += sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == FPS_TEXT)
+    return count
+
+
+def help_and_usage_errors_never_touch_the_display():
+    # Without a display any attempt to open one fails with status 1.
+    cases = [(["--help"], 0, "stdout"), (["-h"], 0, "stdout"), (["/x", "5"], 2, "stderr"),
+             (["x"], 2, "stderr"), ([""], 2, "stderr"), (["/p"], 2, "stderr"),
+             (["-speed", "9"], 2, "stderr"), (["-window-id", "window"], 2, "stderr")]
+    for args, status, stream in cases:
+        with Saver(args, env={"DISPLAY": ""}) as saver:
+            got = saver.wait_exit(15)
+            err = saver.stderr()
+            check(got == status, "%r ends with status %d (got %d)" % (args, status, got))
+            check(("Usage:" in err) == (stream == "stderr") and "Cannot open" not in err,
+                  "%r: usage on %s, no display opened" % (args, stream))
+
+
+def options_change_the_picture_for_that_run_only():
+    home = tempfile.mkdtemp(prefix="saver-e2e-options-")
+    settings = os.path.join(home, "Software", "Quenvold", "ScreenSaver1.reg")
+    os.makedirs(os.path.dirname(settings))
+    stored = ('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenvold\\ScreenSaver1]\n'
+              '"Resolutions"=dword:00000002\n"Clock"=dword:00000001\n"Rot"=dword:00000000\n'
+              '"Star"=dword:00000000\n')
+    with open(settings, "w") as f:
+        f.write(stored)
+    before = open(settings).read()
+
+    plain, plain_picture = still_picture([], "options-plain", home)
+    again, _ = still_picture(["-clock", "-no-stars", "-speed", "5", "-balance"], "options-same", home)
+    check(again == plain, "the stored values given again as options draw the same picture")
+    no_clock, _ = still_picture(["-no-clock"], "options-no-clock", home)
+    check(no_clock != plain, "-no-clock hides the clock")
+    stars, _ = still_picture(["-stars"], "options-stars", home)
+    check(stars != plain, "-stars shows the star sphere")
+    _, fps_picture = still_picture(["-fps"], "options-fps", home)
+    corner = (0, H - 40, 200, H)  # the lower left corner
+    check(text_pixels(plain_picture, *corner) == 0, "without -fps no text in the corner")
+    count = text_pixels(fps_picture, *corner)
+    check(count > 20, "-fps writes the frame rate in the lower left corner (%d pixels)" % count)
+    check(open(settings).read() == before, "the settings file is left as it was")
+    shutil.rmtree(home, ignore_errors=True)
+
+
+def test():
+    help_and_usage_errors_never_touch_the_display()
+    with XServer():
+        options_change_the_picture_for_that_run_only()
+
+
+if __name__ == "__main__":
+    main(test)
