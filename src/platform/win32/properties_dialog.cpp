@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/dialog_layout.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
@@ -22,20 +23,16 @@ constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDRE
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // Control ids of WM_COMMAND: the model's index plus a base above IDOK & co.
 constexpr int kIdBase = 100;
-// Between a radio or check glyph and its text, in design pixels.
-constexpr int kGlyphGap = 6;
-// Kept free inside a group box's frame, in design pixels.
-constexpr int kGroupMargin = 4;
 
 // The single-line extent of text in a font.
-SIZE textExtent(HWND hwnd, HFONT font, const std::string& text) {
+TextSize textExtent(HWND hwnd, HFONT font, const std::string& text) {
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, font);
   RECT rc = {0, 0, 0, 0};
   DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
-  return {text.empty() ? 0 : rc.right - rc.left, rc.bottom - rc.top};
+  return {text.empty() ? 0 : int(rc.right - rc.left), int(rc.bottom - rc.top)};
 }
 
 }  // namespace
@@ -133,38 +130,10 @@ void PropertiesDialogView::placeControl(const Control& c) {
   if (!hwnd) return;
   HFONT font = fontFor(c.font);
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  int left = scaleToDpi(c.left, dpi_);
-  int width = scaleToDpi(c.width, dpi_);
-  int height = scaleToDpi(c.height, dpi_);
-  switch (c.kind) {
-    case ControlKind::Label:
-    case ControlKind::LinkLabel: {
-      // Auto-sized, as the form's labels are: exactly the text's extent.
-      const SIZE text = textExtent(hwnd, font, c.caption);
-      width = text.cx;
-      height = text.cy;
-      // A wider stand-in font must not push the text past the group box,
-      // which would clip it: then it moves left as far as needed.
-      if (c.parent) {
-        const int room = scaleToDpi(model_.control(*c.parent).width - kGroupMargin, dpi_);
-        if (left + width > room) left = std::max(scaleToDpi(kGroupMargin, dpi_), room - width);
-      }
-      break;
-    }
-    case ControlKind::RadioButton:
-    case ControlKind::CheckBox: {
-      // Wide enough for glyph and caption, whichever font stood in.
-      const SIZE text = textExtent(hwnd, font, c.caption);
-      const int needed = systemMetricForDpi(SM_CXMENUCHECK, dpi_) + scaleToDpi(kGlyphGap, dpi_) + text.cx;
-      width = std::max(width, needed);
-      height = std::max(height, int(text.cy));
-      break;
-    }
-    case ControlKind::GroupBox:
-      break;
-  }
-  SetWindowPos(hwnd, nullptr, left, scaleToDpi(c.top, dpi_), width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const Control* parent = c.parent ? &model_.control(*c.parent) : nullptr;
+  const LayoutBox box =
+      layoutControl(c, parent, textExtent(hwnd, font, c.caption), systemMetricForDpi(SM_CXMENUCHECK, dpi_), dpi_);
+  SetWindowPos(hwnd, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
