@@ -20,7 +20,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) return {Mode::Configure, 0};
   const std::string& first = args[0];
   const char key = first.size() >= 2 ? char(std::toupper(static_cast<unsigned char>(first[1]))) : '\0';
-  if (key == 'C') return {Mode::Configure, 0};
+  if (key == 'C') {
+    const std::size_t colon = first.find(':', 2);
+    if (colon != std::string::npos) return {Mode::Configure, parseHandle(first.substr(colon + 1))};
+    return {Mode::Configure, args.size() > 1 ? parseHandle(args[1]) : 0};
+  }
   if (args.size() == 1) return {Mode::Run, 0};
   if (key == 'A') return {Mode::ChangePassword, parseHandle(args[1])};
   if (key == 'P') return {Mode::Preview, parseHandle(args[1])};

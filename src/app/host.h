@@ -88,7 +88,8 @@ class Host : public TickHandOff {
   // A modal message box with an OK button.
   virtual void showMessage(const std::string& text) = 0;
   // Configure mode: the Properties dialog, shown modally; returns when closed.
-  virtual void showPropertiesDialog() = 0;
+  // owner: the window that asked for it (0 for none), disabled meanwhile.
+  virtual void showPropertiesDialog(WindowHandle owner) = 0;
   // The current local time in the user's long time format ("21:07:45").
   virtual std::string longTimeText() = 0;
   // The display's horizontal pixels per inch (sets the camera's field of view).

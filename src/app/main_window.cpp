@@ -49,7 +49,7 @@ void MainWindow::loaded(const CommandLine& cmd) {
 void MainWindow::dispatch(const CommandLine& cmd) {
   switch (cmd.mode) {
     case Mode::Configure:
-      ScreenSaver1PropertiesRequested();
+      ScreenSaver1PropertiesRequested(cmd.handle);
       host_.requestQuit();
       break;
     case Mode::ChangePassword:
@@ -84,7 +84,7 @@ void MainWindow::ScreenSaver1Execute() {
   timer_.setEnabled(true);
 }
 
-void MainWindow::ScreenSaver1PropertiesRequested() { host_.showPropertiesDialog(); }
+void MainWindow::ScreenSaver1PropertiesRequested(WindowHandle owner) { host_.showPropertiesDialog(owner); }
 
 void MainWindow::changePassword(WindowHandle parent) { host_.changeScreenSavePassword(parent); }
 

@@ -57,7 +57,7 @@ class MainWindow final : public EventSink {
 
   // --- handlers the mode dispatch calls ---------------------------------------
   void ScreenSaver1Execute();
-  void ScreenSaver1PropertiesRequested();
+  void ScreenSaver1PropertiesRequested(WindowHandle owner);
   // Whether the saver closes; on yes the pointer is shown and the window
   // closed.  A password flag of the wrong type is reported, and the saver
   // goes on.

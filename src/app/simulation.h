@@ -30,7 +30,7 @@ class HeadlessHost : public Host {
   std::optional<bool> verifyScreenSavePassword() override { return std::nullopt; }
   void changeScreenSavePassword(WindowHandle) override {}
   void showMessage(const std::string& text) override { messages.push_back(text); }
-  void showPropertiesDialog() override {}
+  void showPropertiesDialog(WindowHandle) override {}
   std::string longTimeText() override { return clock_; }
   int pixelsPerInchX() override { return 96; }
   void requestRepaint() override {}

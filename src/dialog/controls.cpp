@@ -62,7 +62,8 @@ Controls describedControls() {
       group(GroupBox2, "GroupBox2", 8, 64, 81, 57, "Clock", 1),
       check(CheckBox1, "CheckBox1", GroupBox2),
       group(GroupBox3, "GroupBox3", 8, 184, 185, 161, "www", 2),
-      make(Label3, "Label3", Label, GroupBox3, 56, 120, 53, 13, "Version 1.0", std::nullopt),
+      // "Version <major>.<minor>" of the project's version (CMakeLists.txt).
+      make(Label3, "Label3", Label, GroupBox3, 56, 120, 53, 13, SAVER_VERSION_LINE, std::nullopt),
       link,
       group(GroupBox4, "GroupBox4", 96, 64, 97, 57, "Direct", 3),
       radio(RadioButton6, "RadioButton6", GroupBox4, 8, 16, 57, "Rotate", 0, 2, false),

@@ -82,7 +82,7 @@ struct RecordingHost : app::Host {
     calls.push_back("message " + t);
     messages.push_back(t);
   }
-  void showPropertiesDialog() override { calls.push_back("dialog"); }
+  void showPropertiesDialog(app::WindowHandle owner) override { calls.push_back("dialog " + std::to_string(owner)); }
   std::string longTimeText() override {
     calls.push_back("time stars=" + std::to_string(window ? window->starCount() : -1));
     if (clockThrows) throw std::runtime_error("no clock");

@@ -15,8 +15,14 @@ TEST(CommandLine, EveryRowOfTheModeTable) {
       {{}, {Mode::Configure, 0}},
       {{"/c"}, {Mode::Configure, 0}},
       {{"-C"}, {Mode::Configure, 0}},
-      {{"/c:1234"}, {Mode::Configure, 0}},
-      {{"xc", "55", "66"}, {Mode::Configure, 0}},  // the first character is not looked at
+      // The owner window: after a colon, or as the second argument.
+      {{"/c:1234"}, {Mode::Configure, 1234}},
+      {{"/C", "4711"}, {Mode::Configure, 4711}},
+      {{"/c:77", "55"}, {Mode::Configure, 77}},  // the colon's handle wins
+      {{"/c:"}, {Mode::Configure, 0}},
+      {{"/c:window"}, {Mode::Configure, 0}},  // not a number
+      {{"/cx:12"}, {Mode::Configure, 12}},    // only the second character picks the mode
+      {{"xc", "55", "66"}, {Mode::Configure, 55}},  // the first character is not looked at
       {{"/s"}, {Mode::Run, 0}},
       {{"/p"}, {Mode::Run, 0}},  // preview without a handle
       {{"/a"}, {Mode::Run, 0}},  // password change without a handle

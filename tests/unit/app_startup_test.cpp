@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,10 +44,12 @@ class Startup : public ::testing::Test {
 }  // namespace
 
 TEST_F(Startup, ConfigureModeShowsTheDialogAndEndsAfterFormCreate) {
-  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"/c:99"}}) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "dialog 0"}, {{"/c:99"}, "dialog 99"}, {{"/c", "4711"}, "dialog 4711"}};
+  for (const auto& [args, dialog] : cases) {
     host.calls.clear();
     EXPECT_EQ(run(args), 0);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"created", "dialog", "quit", "loop stars=609", "loop ends"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"created", dialog, "quit", "loop stars=609", "loop ends"}));
   }
 }
 

@@ -210,9 +210,9 @@ void Win32Host::showMessage(const std::string& text) {
   showMessageBox(form_, text);
 }
 
-void Win32Host::showPropertiesDialog() {
+void Win32Host::showPropertiesDialog(app::WindowHandle owner) {
   // The dialog keeps its own settings copy, over the process's one store.
-  PropertiesDialogView view(instance_, store_);
+  PropertiesDialogView view(instance_, store_, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(owner)));
   view.showModal();
 }
 

@@ -45,7 +45,7 @@ class Win32Host final : public app::Host {
   std::optional<bool> verifyScreenSavePassword() override;
   void changeScreenSavePassword(app::WindowHandle parent) override;
   void showMessage(const std::string& text) override;
-  void showPropertiesDialog() override;
+  void showPropertiesDialog(app::WindowHandle owner) override;
   std::string longTimeText() override;
   int pixelsPerInchX() override;
   void requestRepaint() override;

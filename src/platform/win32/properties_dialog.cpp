@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/dialog_layout.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
 
@@ -22,6 +24,17 @@ constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // Control ids of WM_COMMAND: the model's index plus a base above IDOK & co.
 constexpr int kIdBase = 100;
 
+// The single-line extent of text in a font.
+TextSize textExtent(HWND hwnd, HFONT font, const std::string& text) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT rc = {0, 0, 0, 0};
+  DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return {text.empty() ? 0 : int(rc.right - rc.left), int(rc.bottom - rc.top)};
+}
+
 }  // namespace
 
 COLORREF colourRef(dialog::Colour c) {
@@ -34,20 +47,24 @@ COLORREF colourRef(dialog::Colour c) {
   return GetSysColor(COLOR_WINDOWTEXT);
 }
 
-PropertiesDialogView::PropertiesDialogView(HINSTANCE instance, settings::KeyStore& store)
+PropertiesDialogView::PropertiesDialogView(HINSTANCE instance, settings::KeyStore& store, HWND owner)
     : instance_(instance), model_(store, *this) {
+  // Only a top-level window owns one; a handle that names no window is none.
+  if (owner && IsWindow(owner)) owner_ = GetAncestor(owner, GA_ROOT);
   model_.onChange = [this](std::optional<ControlId> id) { mirror(id); };
 }
 
 PropertiesDialogView::~PropertiesDialogView() {
+  releaseOwner();
   if (form_) DestroyWindow(form_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
 }
 
 HFONT PropertiesDialogView::fontFor(const dialog::Font& f) {
-  const auto key = std::make_tuple(f.name, f.height, f.underline);
+  const int height = scaleToDpi(f.height, dpi_);
+  const auto key = std::make_tuple(f.name, height, f.underline);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  HFONT font = CreateFontA(f.height, 0, 0, 0, FW_NORMAL, FALSE, f.underline ? TRUE : FALSE, FALSE,
+  HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, f.underline ? TRUE : FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, f.name.c_str());
   fonts_[key] = font;
@@ -69,9 +86,8 @@ void PropertiesDialogView::createWindows() {
   RECT rc = {0, 0, f.clientWidth, f.clientHeight};
   AdjustWindowRectEx(&rc, kFormStyle, FALSE, kFormExStyle);
   form_ = CreateWindowExA(kFormExStyle, kFormClass, f.caption.c_str(), kFormStyle, f.left, f.top,
-                          rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance_, this);
+                          rc.right - rc.left, rc.bottom - rc.top, owner_, nullptr, instance_, this);
   if (!form_) throw std::runtime_error(lastErrorText());
-  SendMessageA(form_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(f.font)), FALSE);
 
   // Parents before their children; each parent's children then stacked in
   // tab order (labels, which take no focus, last), as the z order is the
@@ -94,6 +110,58 @@ void PropertiesDialogView::createWindows() {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous[c->parent] = hwnd;
   }
+  // Laid out for the monitor it opened on; WM_DPICHANGED follows moves.
+  applyDpi(windowDpi(form_));
+}
+
+void PropertiesDialogView::applyDpi(unsigned dpi) {
+  dpi_ = dpi;
+  const dialog::Form& f = model_.form();
+  SendMessageA(form_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(f.font)), FALSE);
+  for (const Control& c : model_.controls()) placeControl(c);
+  const SIZE frame = frameSizeFor(scaleToDpi(f.clientWidth, dpi), scaleToDpi(f.clientHeight, dpi), kFormStyle,
+                                  kFormExStyle, dpi);
+  SetWindowPos(form_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(form_, nullptr, TRUE);
+}
+
+void PropertiesDialogView::placeControl(const Control& c) {
+  HWND hwnd = windowOf(c.id);
+  if (!hwnd) return;
+  HFONT font = fontFor(c.font);
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  const Control* parent = c.parent ? &model_.control(*c.parent) : nullptr;
+  const LayoutBox box =
+      layoutControl(c, parent, textExtent(hwnd, font, c.caption), systemMetricForDpi(SM_CXMENUCHECK, dpi_), dpi_);
+  SetWindowPos(hwnd, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void PropertiesDialogView::placeForm() {
+  if (!owner_) {
+    const dialog::Form& f = model_.form();
+    SetWindowPos(form_, nullptr, f.left, f.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  // Centred over the owner, kept inside the owner's monitor.
+  RECT owner, form;
+  GetWindowRect(owner_, &owner);
+  GetWindowRect(form_, &form);
+  const LONG width = form.right - form.left, height = form.bottom - form.top;
+  LONG left = (owner.left + owner.right - width) / 2, top = (owner.top + owner.bottom - height) / 2;
+  MONITORINFO mi = {};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoA(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &mi)) {
+    left = std::max(mi.rcWork.left, std::min(left, mi.rcWork.right - width));
+    top = std::max(mi.rcWork.top, std::min(top, mi.rcWork.bottom - height));
+  }
+  SetWindowPos(form_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PropertiesDialogView::releaseOwner() {
+  // Before the dialog goes, so that the owner becomes active again.
+  if (ownerDisabled_) EnableWindow(owner_, TRUE);
+  ownerDisabled_ = false;
 }
 
 void PropertiesDialogView::createControl(const Control& c) {
@@ -123,13 +191,13 @@ void PropertiesDialogView::createControl(const Control& c) {
       style |= SS_LEFT | SS_NOPREFIX | SS_NOTIFY;
       break;
   }
+  // The rectangle and the font follow in placeControl, at the dialog's density.
   HWND parent = c.parent ? windowOf(*c.parent) : form_;
   HWND hwnd = CreateWindowExA(exStyle, cls, c.caption.c_str(), style, c.left, c.top, c.width, c.height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + int(c.id))), instance_,
                               nullptr);
   if (!hwnd) throw std::runtime_error(lastErrorText());
   windows_[std::size_t(c.id)] = hwnd;
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(c.font)), FALSE);
   if (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox)
     SendMessageA(hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (c.kind == ControlKind::GroupBox) SetWindowSubclass(hwnd, groupProc, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -139,8 +207,7 @@ void PropertiesDialogView::createControl(const Control& c) {
 void PropertiesDialogView::mirror(std::optional<ControlId> id) {
   if (!form_) return;
   if (!id) {
-    const dialog::Form& f = model_.form();
-    SetWindowPos(form_, nullptr, f.left, f.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeForm();
     return;
   }
   const Control& c = model_.control(*id);
@@ -150,15 +217,19 @@ void PropertiesDialogView::mirror(std::optional<ControlId> id) {
   ShowWindow(hwnd, c.visible ? SW_SHOWNA : SW_HIDE);
   if (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox)
     SendMessageA(hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (c.kind == ControlKind::LinkLabel) {
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(c.font)), FALSE);
-    InvalidateRect(hwnd, nullptr, TRUE);
-  }
+  // A new caption or font: labels follow their text.
+  placeControl(c);
 }
 
 void PropertiesDialogView::showModal() {
   createWindows();
   model_.create();
+  // Over the owner also when the opening stopped before placing the dialog.
+  if (owner_) placeForm();
+  if (owner_ && !ownerDisabled_) {
+    EnableWindow(owner_, FALSE);
+    ownerDisabled_ = true;
+  }
   ShowWindow(form_, SW_SHOW);
   SetForegroundWindow(form_);
   // The dialog's own loop; it ends when the window is gone.
@@ -223,8 +294,18 @@ LRESULT PropertiesDialogView::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       return colourControl(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CLOSE:
       // Closing stores nothing: every choice is already stored.
+      releaseOwner();
       DestroyWindow(form_);
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another density: scale again, at the place
+      // the system suggests.
+      applyDpi(LOWORD(wp));
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(form_, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_NCDESTROY: {
       HWND hwnd = form_;
       form_ = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // Configure mode's Properties dialog as native Win32 controls: a view of
 // dialog::PropertiesDialog that mirrors its controls and forwards clicks
-// and the mouse over the link.
+// and the mouse over the link.  Laid out at the monitor's density: every
+// rectangle and the font scaled from the design's 96 pixels per inch, the
+// labels sized to their text.
 
 #include <windows.h>
 
@@ -16,7 +18,9 @@ namespace win32 {
 
 class PropertiesDialogView final : public dialog::DialogHost {
  public:
-  PropertiesDialogView(HINSTANCE instance, settings::KeyStore& store);
+  // owner: the window that asked for the dialog (nullptr for none); it is
+  // disabled while the dialog is open and the dialog is placed over it.
+  PropertiesDialogView(HINSTANCE instance, settings::KeyStore& store, HWND owner);
   ~PropertiesDialogView() override;
   PropertiesDialogView(const PropertiesDialogView&) = delete;
   PropertiesDialogView& operator=(const PropertiesDialogView&) = delete;
@@ -38,6 +42,10 @@ class PropertiesDialogView final : public dialog::DialogHost {
   LRESULT colourControl(HDC dc, HWND control);
   void createWindows();
   void createControl(const dialog::Control& c);
+  void applyDpi(unsigned dpi);
+  void placeControl(const dialog::Control& c);
+  void placeForm();
+  void releaseOwner();
   void mirror(std::optional<dialog::ControlId> id);
   void paintLink(HWND hwnd);
   HFONT fontFor(const dialog::Font& f);
@@ -45,6 +53,9 @@ class PropertiesDialogView final : public dialog::DialogHost {
 
   HINSTANCE instance_;
   dialog::PropertiesDialog model_;
+  HWND owner_ = nullptr;
+  bool ownerDisabled_ = false;
+  unsigned dpi_ = 96;
   HWND form_ = nullptr;
   std::array<HWND, dialog::kControlCount> windows_{};
   std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;

@@ -201,7 +201,8 @@ void X11Host::showMessage(const std::string& text) {
   if (wasGrabbed) takeInput();
 }
 
-void X11Host::showPropertiesDialog() { runPropertiesDialog(store_); }
+// The GTK dialog stands alone: an owner named on the command line is not used here.
+void X11Host::showPropertiesDialog(app::WindowHandle) { runPropertiesDialog(store_); }
 
 std::string X11Host::longTimeText() {
   const std::time_t now = std::time(nullptr);

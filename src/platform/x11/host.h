@@ -41,7 +41,7 @@ class X11Host final : public app::Host {
   std::optional<bool> verifyScreenSavePassword() override;
   void changeScreenSavePassword(app::WindowHandle parent) override;
   void showMessage(const std::string& text) override;
-  void showPropertiesDialog() override;
+  void showPropertiesDialog(app::WindowHandle owner) override;
   std::string longTimeText() override;
   int pixelsPerInchX() override { return dpi_; }
   void requestRepaint() override { repaintPending_ = true; }

@@ -1,10 +1,12 @@
-// A stand-in for the host's preview: makes a window, starts the saver with
-// "/p <handle>" and reports on standard output what became of it.
+// A stand-in for the host's preview (or, with --configure, the Control
+// Panel asking for the saver's settings): makes a window, starts the saver
+// with "/p <handle>" ("/c:<handle>") and reports on standard output what
+// became of it.
 //
-//   preview_host <saver.scr> [--bogus-handle]
+//   preview_host <saver.scr> [--bogus-handle | --configure]
 //
 // Prints "host=<handle>" once the saver is started, then "saver-exit=<code>"
-// when it ends.  A WM_CLOSE to the host window destroys it; the host then
+// when it ends, and with --configure "host-enabled=<0|1>" after it.  A WM_CLOSE to the host window destroys it; the host then
 // waits up to 15 s for the saver and prints "saver-still-running" (ending it
 // itself) when it does not end.
 #include <windows.h>
@@ -36,10 +38,14 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, message, wp, lp);
 }
 
+HWND reportedHost = nullptr;
+
 int reportExit(HANDLE process) {
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
   std::printf("saver-exit=%lu\n", static_cast<unsigned long>(code));
+  // A dialog owned by the host must give it back its input.
+  if (reportedHost && IsWindow(reportedHost)) std::printf("host-enabled=%d\n", IsWindowEnabled(reportedHost) ? 1 : 0);
   std::fflush(stdout);
   return 0;
 }
@@ -48,10 +54,11 @@ int reportExit(HANDLE process) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle]\n");
+    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle | --configure]\n");
     return 2;
   }
   const bool bogus = argc > 2 && std::strcmp(argv[2], "--bogus-handle") == 0;
+  const bool configure = argc > 2 && std::strcmp(argv[2], "--configure") == 0;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.lpfnWndProc = hostProc;
@@ -66,7 +73,8 @@ int main(int argc, char** argv) {
   UpdateWindow(host);
 
   const unsigned long long handle = bogus ? 12345678ull : reinterpret_cast<unsigned long long>(host);
-  std::string cmd = "\"" + std::string(argv[1]) + "\" /p " + std::to_string(handle);
+  std::string cmd = "\"" + std::string(argv[1]) + (configure ? "\" /c:" : "\" /p ") + std::to_string(handle);
+  if (configure) reportedHost = host;
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};

@@ -5,6 +5,9 @@
 //   win_probe mode               the current display mode, WxHxBITS
 //   win_probe modes              every listed mode and whether a test switch passes
 //   win_probe close <hwnd>       posts WM_CLOSE
+//   win_probe state <hwnd>       its owner, whether it is enabled, the system's pixels per inch
+//   win_probe extent <hwnd> <face> <height at 96 ppi>
+//                                the extent of its text in that font, scaled to the screen's ppi
 //   win_probe idle               keeps the session up until killed
 #include <windows.h>
 
@@ -65,6 +68,8 @@ void children(HWND parent) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Sizes as the screen has them, not scaled back to 96 pixels per inch.
+  SetProcessDPIAware();
   if (argc >= 2 && !std::strcmp(argv[1], "windows")) {
     EnumWindows(topLevel, 0);
     return 0;
@@ -97,6 +102,35 @@ int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "close")) {
     HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
     return PostMessageA(w, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (argc >= 3 && !std::strcmp(argv[1], "state")) {
+    HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
+    if (!IsWindow(w)) return 1;
+    HDC dc = GetDC(nullptr);
+    std::printf("owner=%llu enabled=%d ppi=%d\n", reinterpret_cast<unsigned long long>(GetWindow(w, GW_OWNER)),
+                IsWindowEnabled(w) ? 1 : 0, GetDeviceCaps(dc, LOGPIXELSY));
+    ReleaseDC(nullptr, dc);
+    return 0;
+  }
+  if (argc >= 5 && !std::strcmp(argv[1], "extent")) {
+    // Measured here, from the font the design names, not from the saver's.
+    HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
+    if (!IsWindow(w)) return 1;
+    HDC dc = GetDC(nullptr);
+    const int height = MulDiv(std::atoi(argv[4]), GetDeviceCaps(dc, LOGPIXELSY), 96);
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, argv[3]);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::string t = text(w);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, t.c_str(), int(t.size()), &size);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    std::printf("%ld %ld\n", size.cx, tm.tmHeight);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return 0;
   }
   if (argc >= 2 && !std::strcmp(argv[1], "idle")) {
     std::printf("ready\n");
