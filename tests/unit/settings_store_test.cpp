@@ -69,6 +69,16 @@ TEST_P(SettingsStore, SaveWritesAllFourInOrderAndLoadReadsThemBack) {
   EXPECT_EQ(recorder.closes, 2);
 }
 
+// The message of a load's SettingsError; "(no error)" when it loads cleanly.
+std::string loadError(settings::KeyStore& store, Settings& s) {
+  try {
+    settings::LoadSettings(store, s);
+  } catch (const SettingsError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
 // A value of another type takes its default and is named in the message;
 // the other values still load.
 struct WrongType {
@@ -103,12 +113,7 @@ TEST_P(SettingsStore, AValueOfAnotherTypeTakesItsDefaultAndTheRestLoad) {
       k->putBinary(c.name, c.binaryData);
     RecordingStore recorder(k->store());
     Settings s{7, 8, 9, 10};
-    try {
-      settings::LoadSettings(recorder, s);
-      ADD_FAILURE() << "no error";
-    } catch (const SettingsError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(loadError(recorder, s), c.message);
     EXPECT_EQ(s, c.after);
     EXPECT_EQ(recorder.closes, 1);
     EXPECT_TRUE(recorder.writes.empty());
@@ -123,12 +128,7 @@ TEST_P(SettingsStore, EveryBadValueIsNamedOnItsOwnLine) {
   k->putDword("Star", 1);
   RecordingStore recorder(k->store());
   Settings s{7, 8, 9, 10};
-  try {
-    settings::LoadSettings(recorder, s);
-    ADD_FAILURE() << "no error";
-  } catch (const SettingsError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get data for 'Resolutions'\nFailed to get data for 'Rot'");
-  }
+  EXPECT_EQ(loadError(recorder, s), "Failed to get data for 'Resolutions'\nFailed to get data for 'Rot'");
   EXPECT_EQ(s, (Settings{3, 0, 0, 1}));
 }
 

@@ -4,15 +4,8 @@ at once with status 0, the first goes on, and when the first ends the
 server is back at its own mode (Xorg with the dummy video driver, which
 offers 800 x 600 beside its first 1024 x 768)."""
 
-import os
-import shutil
-import sys
+from harness import Saver, check, find_windows, main, on_dummy_xorg, run, screen_size, wait_until
 
-from harness import (ARTIFACTS, DISPLAY, SKIP, Failure, Saver, XServer, check, find_windows, main, run,
-                     screen_size, wait_until)
-
-DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
-CONFIG = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-two-modes.conf")).read()
 FIRST, SWITCHED = "1024x768", "800x600"
 
 
@@ -31,23 +24,7 @@ def a_second_run_ends_at_once():
 
 
 def test():
-    if not shutil.which("Xorg") or not os.path.exists(DUMMY_DRIVER):
-        print("skipped: needs Xorg and its dummy video driver")
-        sys.exit(SKIP)
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    config = os.path.join(ARTIFACTS, "dummy%s.conf" % DISPLAY.lstrip(":"))
-    with open(config, "w") as f:
-        f.write(CONFIG)
-    server = XServer(xorg_config=config)
-    try:
-        server.__enter__()
-    except Failure as failure:
-        print("skipped: %s; see %s" % (failure, ARTIFACTS))
-        sys.exit(SKIP)
-    try:
-        a_second_run_ends_at_once()
-    finally:
-        server.__exit__(None, None, None)
+    on_dummy_xorg(a_second_run_ends_at_once)
 
 
 if __name__ == "__main__":
