@@ -105,12 +105,13 @@ def configure_bad_clock():
         ok = [c for c in s.children(box.hwnd) if c.text == 'OK']
         check(ok, 'the message box has no OK button')
         s.click_at(*ok[0].centre())
-        # The rest of the opening is skipped: the dialog opens where it was
-        # described, nothing is stored.
+        # The dialog opens on what did load (speed 4, the clock's default)
+        # and stores the values it shows.
         form = properties_window(s)
-        check((form.left, form.top) == (4, 221), 'dialog at %d, %d, not 4, 221' % (form.left, form.top))
-        values = s.reg_values(SETTINGS_KEY)
-        check(values == {'Resolutions': 4, 'Clock': 'on'}, 'the opening stored something: %r' % values)
+        check((form.left, form.top) == (0, 0), 'dialog at %d, %d, not 0, 0' % (form.left, form.top))
+        want = {'Resolutions': 4, 'Clock': 1, 'Rot': 0, 'Star': 0}
+        values = wait_for('the opening to store what it shows', lambda: s.reg_values(SETTINGS_KEY) == want and want)
+        check(values == want, 'stored after opening: %r' % values)
         s.close_window(form.hwnd)
         s.wait_exit(p, 'the saver to end after the dialog closed')
         s.reg('delete', SETTINGS_KEY, '/f')
