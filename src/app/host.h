@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/auto_reset_event.h"
@@ -39,6 +40,11 @@ struct PasswordFlag {
   Type type = Type::Missing;
   std::int32_t value = 0;  // for Int32
 };
+
+// A text value (REG_SZ) read as the flag: a decimal number within 32 bits,
+// spaces around it allowed, counts as that number (Windows keeps its own
+// desktop values as text); any other text is Other.
+PasswordFlag passwordFlagFromText(std::string_view text);
 
 // The worker thread of AsyncTimer hands each tick over through this.
 class TickHandOff {

@@ -89,8 +89,10 @@ void MainWindow::ScreenSaver1PropertiesRequested(WindowHandle owner) { host_.sho
 void MainWindow::changePassword(WindowHandle parent) { host_.changeScreenSavePassword(parent); }
 
 void MainWindow::FormCreate() {
+  // A settings problem is reported and costs nothing else: the load leaves
+  // every field set, so the scene is built whole.
+  handled([&] { settings::LoadSettings(store_, settings_); });
   handled([&] {
-    settings::LoadSettings(store_, settings_);
     motion_.setSpeed(settings_.speed);
     hud_->setVisible(settings_.clock == 1);
     sphere20_->setVisible(settings_.star == 1);
@@ -119,8 +121,12 @@ void MainWindow::AsyncTimer1Timer() {
 
 bool MainWindow::decideClose() {
   const PasswordFlag flag = host_.screenSaveUsePassword();
-  if (flag.type == PasswordFlag::Type::Other)
-    throw std::runtime_error("Invalid data type for 'ScreenSaveUsePassword'");
+  // A flag that cannot be read is told once and counts as no password: a
+  // saver that no key or click can end would trap the user.
+  if (flag.type == PasswordFlag::Type::Other && !passwordFlagReported_) {
+    passwordFlagReported_ = true;
+    host_.showMessage("Invalid data type for 'ScreenSaveUsePassword'");
+  }
   bool mayClose = true;
   if (flag.type == PasswordFlag::Type::Int32 && flag.value != 0) {
     if (const std::optional<bool> accepted = host_.verifyScreenSavePassword()) mayClose = *accepted;

@@ -59,8 +59,8 @@ class MainWindow final : public EventSink {
   void ScreenSaver1Execute();
   void ScreenSaver1PropertiesRequested(WindowHandle owner);
   // Whether the saver closes; on yes the pointer is shown and the window
-  // closed.  A password flag of the wrong type is reported, and the saver
-  // goes on.
+  // closed.  A password flag of the wrong type is reported (once per run)
+  // and counts as no password.
   bool closeRequest();
   void changePassword(WindowHandle parent);
 
@@ -97,6 +97,7 @@ class MainWindow final : public EventSink {
   std::size_t switchedIndex_ = 0;
   int starCount_ = 0;
   bool shutDown_ = false;
+  bool passwordFlagReported_ = false;
   int viewportWidth_ = 800, viewportHeight_ = 600;  // the form's client area
   Diagnostics diagnostics_;
   AsyncTimer timer_;  // last: its thread stops before the rest goes

@@ -76,7 +76,17 @@ void PropertiesDialog::setChecked(ControlId id, bool checked) {
 }
 
 void PropertiesDialog::FormCreate() {
-  settings::LoadSettings(store_, settings_);
+  // The dialog opens on what did load; a store that refused is not written
+  // back over (its file stays as the user left it).
+  std::string problem;
+  try {
+    settings::LoadSettings(store_, settings_);
+  } catch (const settings::SettingsUnavailable& e) {
+    problem = e.what();
+    saving_ = false;
+  } catch (const settings::SettingsError& e) {
+    problem = e.what();
+  }
 
   // The star value waits as text, and rot aside: the click handling run by
   // the steps below overwrites both in the copy before they are tested.
@@ -93,6 +103,7 @@ void PropertiesDialog::FormCreate() {
   form_.left = 0;
   form_.top = 0;
   changed(std::nullopt);
+  if (!problem.empty()) throw settings::SettingsError(problem);
 }
 
 void PropertiesDialog::RadioButton1Click() {
@@ -103,13 +114,13 @@ void PropertiesDialog::RadioButton1Click() {
     }
   if (control(ControlId::RadioButton6).checked) settings_.rot = 1;
   if (control(ControlId::RadioButton7).checked) settings_.rot = 0;
-  settings::SaveSettings(store_, settings_);
+  if (saving_) settings::SaveSettings(store_, settings_);
 }
 
 void PropertiesDialog::CheckBox1Click() {
   settings_.clock = control(ControlId::CheckBox1).checked ? 1 : 0;
   settings_.star = control(ControlId::CheckBox2).checked ? 1 : 0;
-  settings::SaveSettings(store_, settings_);
+  if (saving_) settings::SaveSettings(store_, settings_);
 }
 
 void PropertiesDialog::LinkClick() { host_.openAddress(control(ControlId::LinkLabel1).target); }

@@ -59,6 +59,7 @@ class PropertiesDialog {
   Form form_;
   Controls controls_;
   settings::Settings settings_;
+  bool saving_ = true;  // false when the store refused the load
 };
 
 }  // namespace dialog

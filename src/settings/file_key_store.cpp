@@ -1,5 +1,6 @@
 #include "settings/file_key_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -64,43 +65,74 @@ bool FileKeyStore::openOrCreate(const std::string& keyPath) {
   if (root_.empty()) return false;
   const std::filesystem::path file = mirror(root_, keyPath);
   if (file.empty()) return false;
+  const auto refuse = [&file](const std::string& what) {
+    throw SettingsUnavailable("The settings file '" + file.string() + "' " + what);
+  };
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return false;
+  if (ec) refuse("cannot be made: its folder cannot be created (" + ec.message() + ")");
+
   std::filesystem::path lockFile = file;
   lockFile += ".lock";
-  auto lock = fileops::ExclusiveLock::acquire(lockFile);
-  if (!lock) return false;
+  fileops::ExclusiveLock::Outcome outcome;
+  std::string reason;
+  auto lock = fileops::ExclusiveLock::acquire(lockFile, kLockWait, outcome, reason);
+  if (outcome == fileops::ExclusiveLock::Outcome::Busy) refuse("is in use by another program.");
+  // Without a lock (a folder that cannot be written) the file can still be
+  // read whole, since every write replaces it at once; it cannot be written.
+  if (!lock) writeRefusal_ = "cannot be written (" + reason + ")";
 
   std::string text;
-  switch (fileops::readWholeFile(file, text)) {
-    case fileops::ReadResult::Failed: return false;
-    case fileops::ReadResult::Missing: text = "Windows Registry Editor Version 5.00\n"; break;
+  switch (fileops::readWholeFile(file, text, reason)) {
+    case fileops::ReadResult::Failed: refuse("cannot be read (" + reason + ")"); break;
+    case fileops::ReadResult::Missing: break;
     case fileops::ReadResult::Read: break;
   }
   auto parsed = regtext::parse(text);
   if (auto* error = std::get_if<regtext::ParseError>(&parsed))
-    throw SettingsError("The settings file '" + file.string() + "' is malformed at line " +
-                        std::to_string(error->line) + ": " + error->reason);
+    refuse("is malformed at line " + std::to_string(error->line) + ": " + error->reason);
   regtext::Document doc = std::move(std::get<regtext::Document>(parsed));
 
-  if (!doc.findSection(keyPath)) {
-    // Creating the key: its section, after a blank line.
-    if (!doc.lines.empty() && !doc.lines.back().empty()) doc.lines.emplace_back();
-    doc.lines.push_back(regtext::sectionHeader(keyPath));
-    const std::string created = doc.text();
-    if (!fileops::replaceAtomically(file, created)) return false;
-    doc = parseOwn(created);
-  }
   file_ = file;
   keyPath_ = keyPath;
-  doc_ = std::move(doc);
   lock_ = std::move(lock);
+  if (!doc.findSection(keyPath)) {
+    // Creating the key: its section, after a blank line.  Only now is the
+    // file written; a load that finds its key writes nothing.
+    if (!doc.lines.empty() && !doc.lines.back().empty()) doc.lines.emplace_back();
+    doc.lines.push_back(regtext::sectionHeader(keyPath));
+    try {
+      doc = store(std::move(doc));
+    } catch (...) {
+      close();
+      throw;
+    }
+  }
+  doc_ = std::move(doc);
   return true;
 }
 
+regtext::Document FileKeyStore::store(regtext::Document doc) {
+  if (!writeRefusal_.empty())
+    throw SettingsUnavailable("The settings file '" + file_.string() + "' " + writeRefusal_);
+  // Never a file without its version line: an empty file or one written by
+  // hand without it gets it on the first write.
+  const bool versioned = std::any_of(doc.lines.begin(), doc.lines.end(), [](const std::string& line) {
+    return line.rfind("Windows Registry Editor Version 5.00", 0) == 0 || line.rfind("REGEDIT4", 0) == 0;
+  });
+  if (!versioned) {
+    while (!doc.lines.empty() && doc.lines.front().empty()) doc.lines.erase(doc.lines.begin());
+    doc.lines.insert(doc.lines.begin(), {"Windows Registry Editor Version 5.00", ""});
+  }
+  const std::string text = doc.text();
+  std::string reason;
+  if (!fileops::replaceAtomically(file_, text, reason))
+    throw SettingsUnavailable("The settings file '" + file_.string() + "' cannot be written (" + reason + ")");
+  return parseOwn(text);
+}
+
 StoredValue FileKeyStore::read(const std::string& name) {
-  if (!lock_) return {};
+  if (file_.empty()) return {};
   const regtext::Section* section = doc_.findSection(keyPath_);
   if (!section) return {};
   // A name given twice counts as its last line, as an import would leave it.
@@ -110,7 +142,7 @@ StoredValue FileKeyStore::read(const std::string& name) {
 }
 
 bool FileKeyStore::writeInt32(const std::string& name, std::int32_t value) {
-  if (!lock_) return false;
+  if (file_.empty()) return false;
   const regtext::Section* section = doc_.findSection(keyPath_);
   if (!section) return false;
   const regtext::Value* old = nullptr;
@@ -127,14 +159,13 @@ bool FileKeyStore::writeInt32(const std::string& name, std::int32_t value) {
   }
   regtext::Document next = doc_;
   next.lines = std::move(lines);
-  const std::string text = next.text();
-  if (!fileops::replaceAtomically(file_, text)) return false;
-  doc_ = parseOwn(text);
+  doc_ = store(std::move(next));
   return true;
 }
 
 void FileKeyStore::close() {
   lock_.reset();
+  writeRefusal_.clear();
   doc_ = {};
   file_.clear();
   keyPath_.clear();

@@ -7,8 +7,12 @@
 //
 // The key is locked against other processes from openOrCreate to close, so
 // that a whole load or save is one step for them; each write replaces the
-// file atomically and keeps every other line of it.
+// file atomically and keeps every other line of it, its version line and
+// its permission bits.  A symbolic link in the file's place is followed
+// and stays.  Nothing here waits long: another process's lock is waited
+// for a bounded time, and only a regular file of at most 1 MiB is read.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,11 +31,18 @@ class FileKeyStore : public KeyStore {
   explicit FileKeyStore(std::filesystem::path root);
   ~FileKeyStore() override;
 
-  // False when the key's file or folder can neither be read nor created.
-  // Throws SettingsError naming the file and the line when the file is not
-  // in the export syntax; the file is then left as it is.
+  // How long another process's hold on the key is waited for.
+  static constexpr std::chrono::milliseconds kLockWait{2000};
+
+  // Throws SettingsUnavailable naming the file, the file then left as it
+  // is, when the key's folder cannot be created, another process keeps the
+  // lock beyond kLockWait, the file is not a regular file, larger than
+  // 1 MiB, unreadable, not in the export syntax (with the line), or the
+  // key's section must be added and the file cannot be written.
   bool openOrCreate(const std::string& keyPath) override;
   StoredValue read(const std::string& name) override;
+  // Throws SettingsUnavailable naming the file and the reason when the file
+  // cannot be written.
   bool writeInt32(const std::string& name, std::int32_t value) override;
   void close() override;
 
@@ -47,7 +58,12 @@ class FileKeyStore : public KeyStore {
   std::filesystem::path root_;
   std::filesystem::path file_;
   std::string keyPath_;
+  // Writes doc (with a version line) over the file; the document as
+  // stored.  Throws SettingsUnavailable when it cannot.
+  regtext::Document store(regtext::Document doc);
+
   std::unique_ptr<fileops::ExclusiveLock> lock_;
+  std::string writeRefusal_;  // why the file cannot be written, when known at open
   regtext::Document doc_;
 };
 

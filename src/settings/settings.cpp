@@ -28,21 +28,35 @@ struct Closer {
 }  // namespace
 
 void LoadSettings(KeyStore& store, Settings& s) {
-  if (!store.openOrCreate(kSettingsKey)) {
+  bool opened = false;
+  try {
+    opened = store.openOrCreate(kSettingsKey);
+  } catch (const SettingsError& e) {
+    // The record is whole whatever the store does.
+    for (const auto& f : kFields) s.*f.member = f.fallback;
+    throw SettingsUnavailable(e.what());
+  }
+  if (!opened) {
     for (const auto& f : kFields) s.*f.member = f.fallback;
     return;
   }
   Closer closer{store};
+  // A bad value costs only itself: it takes its default and the rest still
+  // load; the message names every bad one.
+  std::string problems;
   for (const auto& f : kFields) {
     const StoredValue v = store.read(f.name);
     switch (v.type) {
       case StoredValue::Type::Missing: s.*f.member = f.fallback; break;
       case StoredValue::Type::Int32: s.*f.member = v.value; break;
       case StoredValue::Type::Other:
-        throw SettingsError(std::string(v.size <= 4 ? "Invalid data type for '" : "Failed to get data for '") +
-                            f.name + "'");
+        s.*f.member = f.fallback;
+        if (!problems.empty()) problems += '\n';
+        problems += std::string(v.size <= 4 ? "Invalid data type for '" : "Failed to get data for '") + f.name + "'";
+        break;
     }
   }
+  if (!problems.empty()) throw SettingsError(problems);
 }
 
 void SaveSettings(KeyStore& store, const Settings& s) {

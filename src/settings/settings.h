@@ -24,12 +24,22 @@ class SettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The store itself could not be used (its file malformed, busy, not a
+// regular file, too large, unreadable or in a folder that cannot be
+// written): nothing was read, and nothing should be written back over it.
+class SettingsUnavailable : public SettingsError {
+ public:
+  using SettingsError::SettingsError;
+};
+
 // Reads "Resolutions", "Clock", "Rot", "Star" in that order, a missing one
-// taking its default.  Stops with SettingsError at a value that is not a
-// 32-bit integer: the fields before it hold what was read, those after it
-// keep what s held.  Leaves the key created; always closes it.  A store
-// whose data cannot be understood at all (a malformed settings file) throws
-// SettingsError before anything is read.
+// taking its default.  Every field of s is set whatever happens: a value
+// that is not a 32-bit integer takes its default too, the others still
+// load, and SettingsError then names each such value ("Invalid data type
+// for '<name>'", "Failed to get data for '<name>'" when over 4 bytes), one
+// line each.  Leaves the key created; always closes it.  A key that can
+// neither be opened nor created gives the defaults silently; a store that
+// refuses with a message gives the defaults and SettingsUnavailable.
 void LoadSettings(KeyStore& store, Settings& s);
 
 // Writes all four values in order; SettingsError "Failed to set data for

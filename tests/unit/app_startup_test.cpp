@@ -208,7 +208,9 @@ TEST_F(Startup, CloseRequestFollowsTheDesktopPasswordFlag) {
       {{T::Int32, 1}, true, true, {"flag", "verify", "cursor 1", "close"}},
       {{T::Int32, 1}, false, false, {"flag", "verify"}},
       {{T::Int32, -3}, std::nullopt, true, {"flag", "verify", "cursor 1", "close"}},  // no check on the host
-      {{T::Other, 0}, true, false, {"flag", "message Invalid data type for 'ScreenSaveUsePassword'"}},
+      // An unreadable flag is told once per run and counts as no password.
+      {{T::Other, 0}, true, true, {"flag", "message Invalid data type for 'ScreenSaveUsePassword'", "cursor 1", "close"}},
+      {{T::Other, 0}, false, true, {"flag", "cursor 1", "close"}},
   };
   app::MainWindow w(host, store);
   w.loaded({Mode::Run, 0});
@@ -227,12 +229,6 @@ TEST_F(Startup, CloseRequestFollowsTheDesktopPasswordFlag) {
   w.GLSceneViewer1Click();
   w.characterKey();
   EXPECT_EQ(host.calls, (std::vector<std::string>{"flag", "verify", "flag", "verify"}));
-  // The saver goes on after the error.
-  host.flag = {T::Other, 0};
-  w.closeRequest();
-  const double before = w.motion().driver().masterAngle;
-  w.AsyncTimer1Timer();
-  EXPECT_NE(w.motion().driver().masterAngle, before);
   w.shutdown();
 }
 
@@ -256,18 +252,18 @@ TEST_F(Startup, FormCreateAppliesTheSettings) {
   }
 }
 
-TEST_F(Startup, AFailedSettingsLoadSkipsTheRestOfFormCreate) {
-  store.keys[settings::kSettingsKey]["Clock"] = {settings::StoredValue::Type::Other, 0, 2};
+TEST_F(Startup, ABadStoredValueCostsOnlyItselfAndTheSceneIsWhole) {
+  store.keys[settings::kSettingsKey]["Clock"] = {settings::StoredValue::Type::Other, 0, 5};
   store.setInt(settings::kSettingsKey, "Resolutions", 2);
+  store.setInt(settings::kSettingsKey, "Star", 1);
   app::MainWindow w(host, store);
-  const auto children = w.scene().at("StarPole").children().size();
   w.FormCreate();
-  EXPECT_EQ(host.messages, std::vector<std::string>{"Invalid data type for 'Clock'"});
-  EXPECT_EQ(w.settingsCopy().speed, 2);
-  EXPECT_EQ(w.motion().driver().speed, 0);  // never handed over
-  EXPECT_EQ(w.starCount(), 0);
-  EXPECT_EQ(w.scene().at("StarPole").children().size(), children);
-  // The motion still runs (at the lowest clamped speed) without NaN.
+  EXPECT_EQ(host.messages, std::vector<std::string>{"Failed to get data for 'Clock'"});
+  EXPECT_EQ(w.settingsCopy(), (settings::Settings{2, 1, 0, 1}));
+  EXPECT_EQ(w.motion().driver().speed, 2);
+  EXPECT_EQ(w.starCount(), 609);
+  EXPECT_TRUE(w.scene().at("HUDText1").Visible());
+  EXPECT_TRUE(w.scene().at("Sphere20").Visible());
   w.FormActivate();
   for (int i = 0; i < 500; ++i) w.AsyncTimer1Timer();
   EXPECT_FALSE(std::isnan(w.motion().driver().masterAngle));

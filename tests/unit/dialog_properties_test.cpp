@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include "settings/memory_key_store.h"
 
 #include "dialog/properties_dialog.h"
 #include "unit/settings_test_keys.h"
@@ -90,7 +93,7 @@ const Opening kOpenings[] = {
      nullptr, false, "2", "Balance", false, false, 0, 0, "2", {2, 3, 0, 2}, 1, {2, 3, 0, 2}, {}},
     {"LoadError",
      {{"Resolutions", 5}, {"Rot", 1}},
-     "abc", false, "1", "Balance", false, false, 4, 221, "Label2", {5, 0, 0, 0}, 0, {5, 0, 1, 0},
+     "abc", false, "5", "Rotate", true, false, 0, 0, "0", {5, 1, 1, 0}, 3, {5, 1, 1, 0},
      {"Invalid data type for 'Clock'"}},
     // The defaults load silently; the first store fails and skips the rest,
     // the speed button keeping its new state.
@@ -105,6 +108,9 @@ std::string backendName(const testing::TestParamInfo<Backend>& info) { return in
 TEST_P(Dialog, Opening) {
   for (const auto& c : kOpenings) {
     SCOPED_TRACE(c.label);
+    // A file store that cannot make its folder refuses with a message of
+    // its own instead (ARefusingStoreOpensOnTheDefaultsAndIsNeverWritten).
+    if (c.uncreatable && std::string(GetParam().name) == "File") continue;
     auto key = GetParam().make();
     for (const auto& [name, value] : c.stored) key->putDword(name, value);
     if (c.textClock) key->putString("Clock", c.textClock);
@@ -205,10 +211,10 @@ TEST(DialogModel, RadioGroupsKeepOneCheckedEachAndReportEveryChange) {
 }
 
 TEST(DialogModel, ASaveErrorOnAClickKeepsTheNewStateAndIsShown) {
-  testkeys::FileTestKey key;
-  key.makeUncreatable();
+  settings::MemoryKeyStore store;
+  store.failOpen = true;  // a key that can neither be opened nor created
   FakeHost host;
-  PropertiesDialog d(key.store(), host);
+  PropertiesDialog d(store, host);
   d.create();
   host.errors.clear();
   d.click(ControlId::CheckBox2);
@@ -219,6 +225,42 @@ TEST(DialogModel, ASaveErrorOnAClickKeepsTheNewStateAndIsShown) {
   d.click(ControlId::RadioButton5);
   EXPECT_EQ(shown(d, 1), "5");
   EXPECT_EQ(host.errors.size(), 2u);
+}
+
+TEST(DialogModel, ARefusingStoreOpensOnTheDefaultsAndIsNeverWritten) {
+  struct Case {
+    const char* label;
+    std::function<void(testkeys::FileTestKey&)> spoil;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Malformed", [](testkeys::FileTestKey& k) { k.writeText("[HKEY_CURRENT_USER\\Software\\Quenvold\\ScreenSaver1]\nRot=1\n"); },
+       "is malformed at line 2"},
+      {"FolderCannotBeMade", [](testkeys::FileTestKey& k) { k.makeUncreatable(); }, "its folder cannot be created"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testkeys::FileTestKey key;
+    c.spoil(key);
+    const bool hadFile = std::filesystem::exists(key.file());
+    const std::string before = hadFile ? key.text() : "";
+    RecordingStore store(key.store());
+    FakeHost host;
+    PropertiesDialog d(store, host);
+    d.create();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find(c.says), std::string::npos) << host.errors[0];
+    EXPECT_EQ(d.values(), (Settings{3, 1, 0, 0}));
+    EXPECT_EQ(shown(d, 1), "3");
+    EXPECT_TRUE(d.control(ControlId::CheckBox1).checked);
+    d.click(ControlId::RadioButton5);
+    d.click(ControlId::CheckBox2);
+    EXPECT_EQ(shown(d, 1), "5");
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(std::filesystem::exists(key.file()), hadFile);
+    if (hadFile) EXPECT_EQ(key.text(), before);
+  }
 }
 
 TEST(DialogModel, TheLinkOpensTheMakersAddressAndLightsUpUnderTheMouse) {

@@ -1,5 +1,5 @@
 // Reading the desktop's "ScreenSaveUsePassword" value: its type decides
-// whether the close request asks for the password or reports an error.
+// whether the close request asks for the password or reports the value.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,7 +53,13 @@ TEST_F(PasswordFlagTest, ReadsTheValueByItsType) {
       {"DWORD 1", REG_DWORD, {1, 0, 0, 0}, Type::Int32, 1},
       {"DWORD 0", REG_DWORD, {0, 0, 0, 0}, Type::Int32, 0},
       {"DWORD -2", REG_DWORD, {0xFE, 0xFF, 0xFF, 0xFF}, Type::Int32, -2},
-      {"short text", REG_SZ, {'1', 0}, Type::Other, 0},
+      {"text 1", REG_SZ, {'1', 0}, Type::Int32, 1},
+      {"text 0", REG_SZ, {'0', 0}, Type::Int32, 0},
+      {"text 12 without its end", REG_SZ, {'1', '2'}, Type::Int32, 12},
+      {"text yes", REG_SZ, {'y', 'e', 's', 0}, Type::Other, 0},
+      {"long text", REG_SZ, std::vector<BYTE>(100, '1'), Type::Other, 0},
+      {"expandable text 1", REG_EXPAND_SZ, {'1', 0}, Type::Other, 0},
+      {"QWORD 1", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, Type::Other, 0},
       {"long binary", REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, Type::Other, 0},
       {"four binary bytes", REG_BINARY, {1, 0, 0, 0}, Type::Other, 0},
   };

@@ -163,12 +163,12 @@ TEST(FileStore, AMalformedFileIsReportedAndLeftAlone) {
     try {
       settings::LoadSettings(key.store(), s);
       ADD_FAILURE() << "no error";
-    } catch (const SettingsError& e) {
+    } catch (const settings::SettingsUnavailable& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find(key.file().string()), std::string::npos) << message;
       EXPECT_NE(message.find("line " + std::to_string(c.line) + ":"), std::string::npos) << message;
     }
-    EXPECT_EQ(s, (Settings{7, 8, 9, 10}));
+    EXPECT_EQ(s, (Settings{3, 1, 0, 0}));  // the defaults, whole
     // A second store of the same process must get the lock: the failed open
     // released it.
     settings::FileKeyStore other(key.root());

@@ -69,8 +69,18 @@ TEST_P(SettingsStore, SaveWritesAllFourInOrderAndLoadReadsThemBack) {
   EXPECT_EQ(recorder.closes, 2);
 }
 
-// A value of another type stops the load there: the fields before it hold
-// what was read, those after it keep what the record held.
+// The message of a load's SettingsError; "(no error)" when it loads cleanly.
+std::string loadError(settings::KeyStore& store, Settings& s) {
+  try {
+    settings::LoadSettings(store, s);
+  } catch (const SettingsError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// A value of another type takes its default and is named in the message;
+// the other values still load.
 struct WrongType {
   const char* label;
   const char* name;
@@ -82,16 +92,16 @@ struct WrongType {
 };
 
 const WrongType kWrongTypes[] = {
-    {"ShortTextClock", "Clock", true, "abc", {}, "Invalid data type for 'Clock'", {5, 8, 9, 10}},
-    {"LongTextClock", "Clock", true, "a longer text", {}, "Failed to get data for 'Clock'", {5, 8, 9, 10}},
+    {"ShortTextClock", "Clock", true, "abc", {}, "Invalid data type for 'Clock'", {5, 1, 1, 1}},
+    {"LongTextClock", "Clock", true, "a longer text", {}, "Failed to get data for 'Clock'", {5, 1, 1, 1}},
     {"FourBytesResolutions", "Resolutions", false, "", {1, 0, 0, 0}, "Invalid data type for 'Resolutions'",
-     {7, 8, 9, 10}},
-    {"TwoBytesRot", "Rot", false, "", {1, 2}, "Invalid data type for 'Rot'", {5, 0, 9, 10}},
-    {"FiveBytesStar", "Star", false, "", {1, 0, 0, 0, 0}, "Failed to get data for 'Star'", {5, 0, 1, 10}},
-    {"EmptyTextStar", "Star", true, "", {}, "Invalid data type for 'Star'", {5, 0, 1, 10}},
+     {3, 0, 1, 1}},
+    {"TwoBytesRot", "Rot", false, "", {1, 2}, "Invalid data type for 'Rot'", {5, 0, 0, 1}},
+    {"FiveBytesStar", "Star", false, "", {1, 0, 0, 0, 0}, "Failed to get data for 'Star'", {5, 0, 1, 0}},
+    {"EmptyTextStar", "Star", true, "", {}, "Invalid data type for 'Star'", {5, 0, 1, 0}},
 };
 
-TEST_P(SettingsStore, AValueOfAnotherTypeStopsTheLoadThere) {
+TEST_P(SettingsStore, AValueOfAnotherTypeTakesItsDefaultAndTheRestLoad) {
   for (const auto& c : kWrongTypes) {
     SCOPED_TRACE(c.label);
     auto k = GetParam().make();
@@ -103,29 +113,46 @@ TEST_P(SettingsStore, AValueOfAnotherTypeStopsTheLoadThere) {
       k->putBinary(c.name, c.binaryData);
     RecordingStore recorder(k->store());
     Settings s{7, 8, 9, 10};
-    try {
-      settings::LoadSettings(recorder, s);
-      ADD_FAILURE() << "no error";
-    } catch (const SettingsError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(loadError(recorder, s), c.message);
     EXPECT_EQ(s, c.after);
     EXPECT_EQ(recorder.closes, 1);
     EXPECT_TRUE(recorder.writes.empty());
   }
 }
 
+TEST_P(SettingsStore, EveryBadValueIsNamedOnItsOwnLine) {
+  auto k = GetParam().make();
+  k->putString("Resolutions", "fast");
+  k->putDword("Clock", 0);
+  k->putBinary("Rot", {1, 2, 3, 4, 5});
+  k->putDword("Star", 1);
+  RecordingStore recorder(k->store());
+  Settings s{7, 8, 9, 10};
+  EXPECT_EQ(loadError(recorder, s), "Failed to get data for 'Resolutions'\nFailed to get data for 'Rot'");
+  EXPECT_EQ(s, (Settings{3, 0, 0, 1}));
+}
+
 TEST_P(SettingsStore, AKeyThatCannotBeCreatedGivesDefaultsAndFailsTheSave) {
   key->makeUncreatable();
   RecordingStore recorder(key->store());
   Settings s{7, 8, 9, 10};
-  settings::LoadSettings(recorder, s);
+  // The registry says nothing on a load; the file store names its folder's
+  // problem, since a file the user can repair is worth a word.
+  const bool named = std::string(GetParam().name) == "File";
+  std::string loadMessage;
+  try {
+    settings::LoadSettings(recorder, s);
+  } catch (const settings::SettingsUnavailable& e) {
+    loadMessage = e.what();
+  }
+  EXPECT_EQ(loadMessage.find("cannot be made: its folder cannot be created") != std::string::npos, named)
+      << loadMessage;
   EXPECT_EQ(s, (Settings{3, 1, 0, 0}));
   try {
     settings::SaveSettings(recorder, Settings{1, 0, 0, 0});
     ADD_FAILURE() << "no error";
   } catch (const SettingsError& e) {
-    EXPECT_STREQ(e.what(), "Failed to set data for 'Resolutions'");
+    EXPECT_EQ(e.what(), named ? loadMessage : std::string("Failed to set data for 'Resolutions'"));
   }
   EXPECT_TRUE(recorder.writes.empty());
   EXPECT_FALSE(key->keyExists());

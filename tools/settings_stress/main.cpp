@@ -47,8 +47,9 @@ bool checkRawFile(const std::filesystem::path& file, std::string& fault) {
   // failed open, not a damaged file, so it is tried again for a while.
   // Whatever is read must parse.
   bool read = false;
+  std::string reason;
   for (int attempt = 0; attempt < 200 && !read; ++attempt) {
-    read = settings::fileops::readWholeFile(file, text) == settings::fileops::ReadResult::Read;
+    read = settings::fileops::readWholeFile(file, text, reason) == settings::fileops::ReadResult::Read;
     if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!read) {

@@ -1,4 +1,4 @@
-// The settings file's lock and atomic replace on POSIX systems.
+// The settings file's lock, read and atomic replace on POSIX systems.
 #include "settings/file_ops.h"
 
 #include <fcntl.h>
@@ -7,25 +7,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
 
 namespace settings::fileops {
 
-std::unique_ptr<ExclusiveLock> ExclusiveLock::acquire(const std::filesystem::path& lockFile) {
-  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  int r;
-  do r = ::flock(fd, LOCK_EX);
-  while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<ExclusiveLock>(new ExclusiveLock(fd));
+namespace {
+
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+// What kind of file is in the way, for a message.
+std::string notRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a pipe, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+  return "it is not a regular file";
 }
 
-ExclusiveLock::~ExclusiveLock() { ::close(int(handle_)); }  // closing releases the lock
-
-namespace {
+// The file a chain of symbolic links finally names (the path itself when it
+// is no link); a link's relative target is relative to the link's folder.
+std::filesystem::path followLinks(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) return path;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
 
 bool writeAll(int fd, const std::string& content) {
   std::size_t done = 0;
@@ -40,18 +52,104 @@ bool writeAll(int fd, const std::string& content) {
 
 }  // namespace
 
-bool replaceAtomically(const std::filesystem::path& target, const std::string& content) {
-  std::filesystem::path temp = target;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  // A leftover temporary file may carry a wider mode.
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
+std::unique_ptr<ExclusiveLock> ExclusiveLock::waitFor(const std::filesystem::path& lockFile, Outcome& outcome,
+                                                         std::string& reason) {
+  outcome = Outcome::Failed;
+  // Non-blocking open: whatever stands at the lock file's name cannot hold us.
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) {
+    reason = systemReason(errno);
+    return nullptr;
+  }
+  int r;
+  do r = ::flock(fd, LOCK_EX);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    reason = systemReason(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  outcome = Outcome::Held;
+  return std::unique_ptr<ExclusiveLock>(new ExclusiveLock(fd));
+}
+
+ExclusiveLock::~ExclusiveLock() { ::close(int(handle_)); }  // closing releases the lock
+
+ReadResult readWholeFile(const std::filesystem::path& file, std::string& content, std::string& reason) {
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    reason = systemReason(errno);
+    return ReadResult::Failed;
+  }
+  struct stat st {};
+  ReadResult result = ReadResult::Failed;
+  if (::fstat(fd, &st) != 0) {
+    reason = systemReason(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = notRegular(st.st_mode);
+  } else if (std::uintmax_t(st.st_size) > kMaxFileSize) {
+    reason = "it is larger than 1 MiB";
+  } else {
+    // Read up to one byte past the limit: a file that grew meanwhile is
+    // refused too, never read without end.
+    std::string data;
+    std::vector<char> buffer(64 * 1024);
+    result = ReadResult::Read;
+    while (data.size() <= kMaxFileSize) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = systemReason(errno);
+        result = ReadResult::Failed;
+        break;
+      }
+      if (n == 0) break;
+      data.append(buffer.data(), std::size_t(n));
+    }
+    if (result == ReadResult::Read && data.size() > kMaxFileSize) {
+      reason = "it is larger than 1 MiB";
+      result = ReadResult::Failed;
+    }
+    if (result == ReadResult::Read) content = std::move(data);
+  }
+  ::close(fd);
+  return result;
+}
+
+bool replaceAtomically(const std::filesystem::path& target, const std::string& content, std::string& reason) {
+  const std::filesystem::path file = followLinks(target);
+  mode_t mode = 0600;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      reason = notRegular(st.st_mode);
+      return false;
+    }
+    mode = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    reason = systemReason(errno);
+    return false;
+  }
+  std::string temp = file.string() + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    reason = systemReason(errno);
+    return false;
+  }
+  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   // The folder is not synced: after a crash the old file or the new one is
   // there, whole, either of which is a good state.
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
+  if (ok) error = errno;
   ::unlink(temp.c_str());
+  reason = systemReason(error ? error : EIO);
   return false;
 }
 

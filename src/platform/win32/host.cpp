@@ -21,6 +21,7 @@ constexpr const char* kTickClass = "TAsyncTimerHandOff";
 constexpr UINT kTickMessage = WM_APP + 1;
 constexpr UINT_PTR kPreviewWatch = 1;
 constexpr UINT kPreviewWatchMs = 200;
+constexpr int kPreviewFramesWanted = 10;
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 600;
 
@@ -123,6 +124,7 @@ void Win32Host::paint() {
   viewer_.makeCurrent();
   report(app::ShellEvent::Type::Paint);
   viewer_.swapBuffers();
+  if (previewParent_) ++previewFramesShown_;
   painting_ = false;
 }
 
@@ -133,6 +135,7 @@ void Win32Host::releaseDrawing() {
 }
 
 void Win32Host::destroyWindows() {
+  stopWatchingPreviewHost();
   core_ = nullptr;
   covers_.destroy();
   releaseDrawing();
@@ -207,6 +210,14 @@ void Win32Host::changeScreenSavePassword(app::WindowHandle parent) {
 // --- user interface --------------------------------------------------------------
 
 void Win32Host::showMessage(const std::string& text) {
+  // Inside the Display settings' small preview nobody can answer a box:
+  // the message goes to standard error and the debugger's output.
+  if (previewParent_) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    OutputDebugStringA((text + "\n").c_str());
+    return;
+  }
   showMessageBox(form_, text);
 }
 
@@ -274,6 +285,45 @@ void Win32Host::becomePreviewChild(app::WindowHandle preview) {
   // The host may take its window away without telling us (its children
   // normally go with it): look now and then.
   SetTimer(form_, kPreviewWatch, kPreviewWatchMs, nullptr);
+  watchPreviewHost(host);
+}
+
+void Win32Host::watchPreviewHost(HWND host) {
+  // A host that dies (or Wine) may take our window away without a message
+  // to it, so the watch runs on a thread of its own: it waits on the host's
+  // process and looks at its window, then ends the message loop, and the
+  // process itself should the loop not answer.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(host, &pid);
+  HANDLE process = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+  watchStop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!watchStop_) {
+    if (process) CloseHandle(process);
+    return;
+  }
+  const DWORD uiThread = GetCurrentThreadId();
+  HANDLE stop = watchStop_;
+  watcher_ = std::thread([host, process, stop, uiThread] {
+    const HANDLE waits[2] = {stop, process};
+    for (;;) {
+      const DWORD r = WaitForMultipleObjects(process ? 2 : 1, waits, FALSE, 100);
+      if (r == WAIT_OBJECT_0) break;  // the saver ends on its own
+      if (r == WAIT_OBJECT_0 + 1 || !IsWindow(host)) {
+        PostThreadMessageA(uiThread, WM_QUIT, 0, 0);
+        // Nothing to restore in preview: if the loop is stuck, end here.
+        if (WaitForSingleObject(stop, 700) != WAIT_OBJECT_0) TerminateProcess(GetCurrentProcess(), 0);
+        break;
+      }
+    }
+    if (process) CloseHandle(process);
+  });
+}
+
+void Win32Host::stopWatchingPreviewHost() {
+  if (watchStop_) SetEvent(watchStop_);
+  if (watcher_.joinable()) watcher_.join();
+  if (watchStop_) CloseHandle(watchStop_);
+  watchStop_ = nullptr;
 }
 
 void Win32Host::closeMainWindow() {
@@ -362,10 +412,11 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       if (wp == kPreviewWatch && !IsWindow(previewParent_)) {
         KillTimer(form_, kPreviewWatch);
         requestQuit();
-      } else if (wp == kPreviewWatch && !previewRepainted_) {
-        // The same still picture once more: Wine loses the first frame of a
-        // window just moved into another process's window.
-        previewRepainted_ = true;
+      } else if (wp == kPreviewWatch && previewFramesShown_ < kPreviewFramesWanted) {
+        // The same still picture again until enough frames were drawn into
+        // a visible window: Wine loses the first frames of a window just
+        // moved into another process's window, the more so on a busy
+        // machine, so counting frames drawn rather than time is what holds.
         viewer_.requestRepaint();
       }
       return 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <thread>
 
 #include "app/host.h"
 #include "platform/win32/gl_context.h"
@@ -73,6 +74,9 @@ class Win32Host final : public app::Host {
   void report(app::ShellEvent::Type type);
   void reportSize(int width, int height);
   void coverOtherMonitors();
+  // Preview: ends the program when the host's window or process goes.
+  void watchPreviewHost(HWND host);
+  void stopWatchingPreviewHost();
 
   HINSTANCE instance_;
   HWND form_ = nullptr;
@@ -83,7 +87,9 @@ class Win32Host final : public app::Host {
   MonitorCovers covers_;  // run mode: the monitors beside the primary one
   app::EventSink* core_ = nullptr;
   HWND previewParent_ = nullptr;
-  bool previewRepainted_ = false;
+  int previewFramesShown_ = 0;  // frames drawn into the visible preview
+  HANDLE watchStop_ = nullptr;
+  std::thread watcher_;
   bool maximized_ = false;
   bool keysHooked_ = false;
   bool quitRequested_ = false;

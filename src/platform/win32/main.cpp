@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "platform/win32/host.h"
 #include "platform/win32/message_box.h"
@@ -13,6 +14,13 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   std::vector<std::string> args;
   for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i]);
+
+  // One saver at a time: a second run ends at once and leaves the first
+  // to put the display mode back.  The system closes the handle at exit.
+  if (app::parseCommandLine(args).mode == app::Mode::Run) {
+    HANDLE running = CreateMutexA(nullptr, FALSE, "Local\\Quenvold.ScreenSaver1.Run");
+    if (running && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  }
 
   int status = 1;
   try {

@@ -1,6 +1,7 @@
 #include "platform/win32/password.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace win32 {
 namespace {
@@ -41,15 +42,24 @@ app::PasswordFlag readScreenSaveUsePassword(const char* keyPath) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return flag;
   DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof value;
-  const LONG rc = RegQueryValueExA(key, kUsePassword, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  // Room for a number written as text; anything longer is no flag.
+  union {
+    DWORD number;
+    char text[64];
+  } data{};
+  DWORD size = sizeof data.text - 1;
+  const LONG rc = RegQueryValueExA(key, kUsePassword, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
   RegCloseKey(key);
-  // ERROR_MORE_DATA: the value exists but holds more than 4 bytes.
+  // ERROR_MORE_DATA: the value exists but holds more than the buffer.
   if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return flag;
-  if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value) {
+  if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(DWORD)) {
     flag.type = app::PasswordFlag::Type::Int32;
-    flag.value = static_cast<std::int32_t>(value);
+    flag.value = static_cast<std::int32_t>(data.number);
+  } else if (rc == ERROR_SUCCESS && type == REG_SZ) {
+    // The stored text may or may not end in its terminator.
+    std::string_view text(data.text, size);
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    flag = app::passwordFlagFromText(text);
   } else {
     flag.type = app::PasswordFlag::Type::Other;
   }

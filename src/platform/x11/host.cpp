@@ -193,6 +193,14 @@ void X11Host::changeScreenSavePassword(app::WindowHandle) { sayNoPasswordOfItsOw
 // --- user interface ----------------------------------------------------------
 
 void X11Host::showMessage(const std::string& text) {
+  // Nobody can answer a box over XScreenSaver's window (its locker holds
+  // the keyboard and the pointer) or behind a host's small preview: the
+  // message goes to standard error, which XScreenSaver shows its own way.
+  if (embedInto_ || placement_ == Placement::Preview || placement_ == Placement::Embedded) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    return;
+  }
   // The box must get the keyboard and the pointer.
   const bool wasGrabbed = grabbed_;
   releaseInput();

@@ -19,6 +19,7 @@
 #include "platform/x11/mode_guardian.h"
 #include "platform/x11/host.h"
 #include "platform/x11/password.h"
+#include "platform/x11/run_lock.h"
 #include "platform/x11/x_errors.h"
 #include "settings/file_key_store.h"
 
@@ -72,6 +73,12 @@ int main(int argc, char** argv) {
   if (!line.display.empty()) setenv("DISPLAY", line.display.c_str(), 1);
   const char* displayEnv = std::getenv("DISPLAY");
   const std::string displayName = displayEnv ? displayEnv : "";
+
+  // One saver at a time on a display: a second run ends at once and leaves
+  // the first to put the mode back.  Taken before the guardian starts, so
+  // the guardian holds it too until the mode is back.
+  x11::RunLock runLock;
+  if (cmd.mode == app::Mode::Run && !embedInto && !runLock.take(displayName)) return 0;
 
   // Started while this process has one thread and no X connection yet.
   x11::ModeGuardian guardian;

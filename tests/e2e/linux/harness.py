@@ -252,6 +252,33 @@ def child_of(parent):
     return ids[0] if ids else None
 
 
+DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
+
+
+def on_dummy_xorg(body):
+    """Runs body() under Xorg with the dummy video driver (1024 x 768 first,
+    800 x 600 among its modes); exits as skipped where that cannot run."""
+    if not shutil.which("Xorg") or not os.path.exists(DUMMY_DRIVER):
+        print("skipped: needs Xorg and its dummy video driver "
+              "(xserver-xorg-core, xserver-xorg-video-dummy)")
+        sys.exit(SKIP)
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    config = os.path.join(ARTIFACTS, "dummy%s.conf" % DISPLAY.lstrip(":"))
+    with open(config, "w") as f:
+        f.write(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-two-modes.conf")).read())
+    server = XServer(xorg_config=config)
+    try:
+        server.__enter__()
+    except Failure as failure:
+        # Xorg may refuse to run for this user (Xwrapper.config).
+        print("skipped: %s; see %s" % (failure, ARTIFACTS))
+        sys.exit(SKIP)
+    try:
+        body()
+    finally:
+        server.__exit__(None, None, None)
+
+
 def main(test):
     """Runs test(); exit status 0, 1 on failure, 77 when it cannot run here."""
     if not (SAVER and TEST_HOST):

@@ -60,7 +60,7 @@ def fresh_settings_are_stored_and_a_click_keeps_the_others():
         check(saver.wait_exit(15) == 0, "closing the dialog ends the process with status 0")
 
 
-def a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens():
+def a_clock_of_the_wrong_type_is_reported_and_the_dialog_opens_on_the_rest():
     config = tempfile.mkdtemp(prefix="saver-e2e-")
     path = os.path.join(config, "Software", "Quenvold", "ScreenSaver1.reg")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -78,17 +78,16 @@ def a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens():
         check(dialog_window() is None, "the dialog waits for the message box")
         host("close", box)
         dialog = wait_until(dialog_window, 20, "the Properties window after the message box")
-        check(geometry(dialog)[:2] == (4, 221),
-              "the opening steps were skipped: the dialog stays at its described 4, 221")
-        with open(path) as f:
-            check(f.read() == text, "nothing was stored")
+        # The dialog opens on what did load: speed 2, the clock's default.
+        check(geometry(dialog)[:2] == (0, 0), "the opening steps ran: the dialog is at 0, 0")
+        want = {"Resolutions": 2, "Clock": 1, "Rot": 0, "Star": 0}
+        wait_until(lambda: stored(saver) == want, 10, "the opening to store the values it shows")
+        check(True, "the opening stores the values that loaded and the clock's default")
         host("close", dialog)
-        # The main window's creation handler loads the same settings after
-        # the dialog has closed, and reports the same error.
-        box = wait_until(lambda: find_windows("saver"), 20, "the second message box")[0]
-        check(True, "the saver's own loading reports the error once more")
-        host("close", box)
+        # The opening wrote a good "Clock" over the bad one, so the main
+        # window's own load after the dialog finds nothing to report.
         check(saver.wait_exit(15) == 0, "closing the dialog ends the process")
+        check(saver.stderr().count("Invalid data type for 'Clock'") == 1, "the error is reported once")
     shutil.rmtree(config, ignore_errors=True)
 
 
@@ -173,7 +172,7 @@ def test():
         the_link_turns_blue_under_the_mouse()
         a_click_on_the_link_opens_it_with_the_default_handler()
         sigterm_ends_the_open_dialog()
-        a_clock_of_the_wrong_type_is_reported_and_the_dialog_still_opens()
+        a_clock_of_the_wrong_type_is_reported_and_the_dialog_opens_on_the_rest()
 
 
 if __name__ == "__main__":

@@ -5,17 +5,11 @@ switches to 800 x 600 and the server is back at 1024 x 768 however the
 saver ends -- a key, a signal, a crash, SIGKILL.  XScreenSaver's window
 leaves the mode alone."""
 
-import os
-import shutil
 import signal
-import sys
 import time
 
-from harness import (ARTIFACTS, DISPLAY, SKIP, Failure, HostWindow, Saver, XServer, check, find_windows,
-                     main, run, screen_size, screenshot, stats, wait_until)
-
-DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
-CONFIG = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-two-modes.conf")).read()
+from harness import (HostWindow, Saver, check, find_windows, main, on_dummy_xorg, run, screen_size, screenshot,
+                     stats, wait_until)
 
 FIRST, SWITCHED = "1024x768", "800x600"
 
@@ -54,26 +48,10 @@ def xscreensaver_window_keeps_the_mode():
 
 
 def test():
-    if not shutil.which("Xorg") or not os.path.exists(DUMMY_DRIVER):
-        print("skipped: needs Xorg and its dummy video driver "
-              "(xserver-xorg-core, xserver-xorg-video-dummy)")
-        sys.exit(SKIP)
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    config = os.path.join(ARTIFACTS, "dummy%s.conf" % DISPLAY.lstrip(":"))
-    with open(config, "w") as f:
-        f.write(CONFIG)
-    server = XServer(xorg_config=config)
-    try:
-        server.__enter__()
-    except Failure as failure:
-        # Xorg may refuse to run for this user (Xwrapper.config).
-        print("skipped: %s; see %s" % (failure, ARTIFACTS))
-        sys.exit(SKIP)
-    try:
+    def both():
         ends_restore_the_first_mode()
         xscreensaver_window_keeps_the_mode()
-    finally:
-        server.__exit__(None, None, None)
+    on_dummy_xorg(both)
 
 
 if __name__ == "__main__":

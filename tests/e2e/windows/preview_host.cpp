@@ -3,7 +3,11 @@
 // with "/p <handle>" ("/c:<handle>") and reports on standard output what
 // became of it.
 //
-//   preview_host <saver.scr> [--bogus-handle | --configure]
+//   preview_host <saver.scr> [--bogus-handle | --configure | --die]
+//
+// --die: once the saver's window is inside the host's, the host prints
+// "host-dying" and ends its process without destroying its window, as a
+// host killed or ended by ExitProcess does.
 //
 // Prints "host=<handle>" once the saver is started, then "saver-exit=<code>"
 // when it ends, and with --configure "host-enabled=<0|1>" after it.  A WM_CLOSE to the host window destroys it; the host then
@@ -54,11 +58,12 @@ int reportExit(HANDLE process) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle | --configure]\n");
+    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle | --configure | --die]\n");
     return 2;
   }
   const bool bogus = argc > 2 && std::strcmp(argv[2], "--bogus-handle") == 0;
   const bool configure = argc > 2 && std::strcmp(argv[2], "--configure") == 0;
+  const bool die = argc > 2 && std::strcmp(argv[2], "--die") == 0;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.lpfnWndProc = hostProc;
@@ -87,7 +92,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   for (;;) {
-    const DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, INFINITE, QS_ALLINPUT);
+    if (die && GetWindow(host, GW_CHILD)) {
+      std::printf("host-dying\n");
+      std::fflush(stdout);
+      ExitProcess(0);
+    }
+    const DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, die ? 50 : INFINITE, QS_ALLINPUT);
     if (r == WAIT_OBJECT_0) return reportExit(pi.hProcess);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -107,12 +107,13 @@ def configure_bad_clock():
         ok = [c for c in s.children(box.hwnd) if c.text == 'OK']
         check(ok, 'the message box has no OK button')
         s.click_at(*ok[0].centre())
-        # The rest of the opening is skipped: the dialog opens where it was
-        # described, nothing is stored.
+        # The dialog opens on what did load (speed 4, the clock's default)
+        # and stores the values it shows.
         form = properties_window(s)
-        check((form.left, form.top) == (4, 221), 'dialog at %d, %d, not 4, 221' % (form.left, form.top))
-        values = s.reg_values(SETTINGS_KEY)
-        check(values == {'Resolutions': 4, 'Clock': 'on'}, 'the opening stored something: %r' % values)
+        check((form.left, form.top) == (0, 0), 'dialog at %d, %d, not 0, 0' % (form.left, form.top))
+        want = {'Resolutions': 4, 'Clock': 1, 'Rot': 0, 'Star': 0}
+        values = wait_for('the opening to store what it shows', lambda: s.reg_values(SETTINGS_KEY) == want and want)
+        check(values == want, 'stored after opening: %r' % values)
         s.close_window(form.hwnd)
         s.wait_exit(p, 'the saver to end after the dialog closed')
         s.reg('delete', SETTINGS_KEY, '/f')
@@ -196,20 +197,26 @@ def password():
             s.xdotool('key', 'a')
             s.wait_exit(p, 'the saver to end when the host has no password check')
 
-            # A flag that is no integer is reported, and the saver goes on.
+            # Windows keeps its own desktop values as text: "1" counts as 1,
+            # and with no check on the host the saver may close.
             s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_SZ', '/d', '1', '/f')
             p, form = full_screen_saver(s, '/s')
             s.xdotool('key', 'a')
-            texts = wait_for('the error message box', lambda: s.message_box_texts())
-            check("Invalid data type for 'ScreenSaveUsePassword'" in texts, 'message box says %r' % texts)
-            s.screenshot('password-flag-error.png')
-            box = s.find_window(cls='#32770')
-            s.click_at(*[c for c in s.children(box.hwnd) if c.text == 'OK'][0].centre())
-            wait_for('the message box to go', lambda: not s.message_box_texts())
-            check(s.stays_running(p, 1.0), 'the saver ended after the error')
+            s.wait_exit(p, 'the saver to end with the flag "1" as text and no check on the host')
+
+            # A flag that is no number is told once, then counts as no
+            # password: the saver ends after the message.
+            for kind, data in (('REG_BINARY', '0100000000'), ('REG_SZ', 'yes')):
+                s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', kind, '/d', data, '/f')
+                p, form = full_screen_saver(s, '/s')
+                s.xdotool('key', 'a')
+                texts = wait_for('the error message box', lambda: s.message_box_texts())
+                check("Invalid data type for 'ScreenSaveUsePassword'" in texts, 'message box says %r' % texts)
+                s.screenshot('password-flag-error.png')
+                box = s.find_window(cls='#32770')
+                s.click_at(*[c for c in s.children(box.hwnd) if c.text == 'OK'][0].centre())
+                s.wait_exit(p, 'the saver to end after the message about a %s flag' % kind)
             s.reg('delete', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/f')
-            s.xdotool('key', 'a')
-            s.wait_exit(p, 'the saver to end once the flag is gone')
 
             shutil.copy(os.environ['PASSWORD_CPL'], cpl)
             for f in (calls,):
@@ -217,7 +224,8 @@ def password():
                     os.remove(f)
             with open(verdict, 'w') as f:
                 f.write('refuse')
-            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_DWORD', '/d', '1', '/f')
+            # The flag as text asks for the check as the number would.
+            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_SZ', '/d', '1', '/f')
             p, form = full_screen_saver(s, '/s')
             s.xdotool('key', 'a')
             wait_for('the password check', lambda: len(call_log()) == 1)
@@ -403,11 +411,35 @@ def preview():
         report = host_reports(s, host, 'the saver to end with its host window')
         check(report == 'saver-exit=0', 'after the host window went: %s' % s.output(host))
 
+        # The host's process dying without destroying its window (as
+        # ExitProcess or taskkill /f leave it): the saver ends all the same.
+        host, hwnd = start_preview(s, '--die')
+        wait_for('the host to die', lambda: 'host-dying' in s.output(host) and host.poll() is not None)
+        wait_for('the preview saver to end with its host',
+                 lambda: not [w for w in s.windows() if w.cls == 'TForm1'], timeout=60)
+        check(True, 'the preview ends when its host process dies')
+
         # A handle that is no window: the saver ends by itself, with no message.
         host, hwnd = start_preview(s, '--bogus-handle')
         report = host_reports(s, host, 'the saver to end without a host window')
         check(report == 'saver-exit=0', 'with a bogus handle: %s' % s.output(host))
         check(not s.message_box_texts(), 'a message box appeared: %r' % s.message_box_texts())
+
+
+# --- one saver at a time ------------------------------------------------------------------
+
+
+def one_saver():
+    with session() as s:
+        mode_before = s.display_mode()
+        first, form = full_screen_saver(s, '/s')
+        second = s.start_saver('/s')
+        check(s.wait_exit(second, 'a second /s to end at once', timeout=60) == 0, 'the second /s ended with an error')
+        check(first.poll() is None, 'the first saver ended too')
+        check(len([w for w in s.windows() if w.cls == 'TForm1']) == 1, 'more than one saver window')
+        s.xdotool('key', 'a')
+        s.wait_exit(first, 'the first saver to end on a key')
+        check(s.display_mode() == mode_before, 'display mode %s after, %s before' % (s.display_mode(), mode_before))
 
 
 # --- the command line ------------------------------------------------------------------------
@@ -441,6 +473,7 @@ SCENARIOS = {
     'command_line': command_line,
     'display_modes': display_modes,
     'monitors': monitors,
+    'one_saver': one_saver,
 }
 
 if __name__ == '__main__':
