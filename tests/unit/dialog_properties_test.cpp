@@ -259,7 +259,9 @@ TEST(DialogModel, ARefusingStoreOpensOnTheDefaultsAndIsNeverWritten) {
     EXPECT_TRUE(store.writes.empty());
     EXPECT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(std::filesystem::exists(key.file()), hadFile);
-    if (hadFile) EXPECT_EQ(key.text(), before);
+    if (hadFile) {
+      EXPECT_EQ(key.text(), before);
+    }
   }
 }
 

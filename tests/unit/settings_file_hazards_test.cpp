@@ -119,7 +119,9 @@ TEST(FileHazards, ALoadWritesOnlyAMissingSectionAndNeverDropsTheVersionLine) {
     ASSERT_EQ(stat(key.file().c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0644u);
     // Untouched, not rewritten with the same text.
-    if (c.text == c.afterLoad) EXPECT_EQ(after.st_ino, before.st_ino);
+    if (c.text == c.afterLoad) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
 #endif
     // A save always leaves the version line first.
     settings::SaveSettings(key.store(), Settings{2, 0, 1, 1});
