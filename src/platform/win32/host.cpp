@@ -116,11 +116,6 @@ void Win32Host::paint() {
   EndPaint(form_, &ps);
   if (painting_ || !IsWindowVisible(form_) || !viewer_.hasContext()) return;
   painting_ = true;
-  // The client area as it is now: a window moved into another process's
-  // window does not always hear of its new size under Wine.
-  RECT rc;
-  GetClientRect(form_, &rc);
-  reportSize(rc.right, rc.bottom);
   viewer_.makeCurrent();
   report(app::ShellEvent::Type::Paint);
   viewer_.swapBuffers();

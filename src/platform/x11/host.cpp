@@ -90,7 +90,6 @@ X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, setting
     : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy), covers_(dpy) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
-  xwayland_ = randr_.emulated();
   const int screen = DefaultScreen(dpy_);
   dpi_ = pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
 }
@@ -242,7 +241,7 @@ void X11Host::connect(app::EventSink& core) {
   // window never gets the keyboard (the compositor gives focus only to
   // windows it manages), so there it is a managed window that asks to be
   // full screen and above the rest (see makeFullScreenWindow).
-  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !xwayland_,
+  viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !randr_.emulated(),
                                         resolveSystemSymbol, &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
   if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
@@ -278,7 +277,7 @@ void X11Host::makeFullScreenWindow() {
     return;
   }
   placement_ = Placement::FullScreen;
-  if (xwayland_) askForFullScreen();
+  if (randr_.emulated()) askForFullScreen();  // XWayland
   // The scene on the primary monitor, black over the others.
   const std::vector<Monitor> monitors = randr_.monitors();
   primary_ = monitors.front();

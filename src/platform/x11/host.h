@@ -98,7 +98,6 @@ class X11Host final : public app::Host {
   int dpi_ = 96;
   int cursorCount_ = 0;
   bool switched_ = false;
-  bool xwayland_ = false;  // mode changes emulated: XWayland under a compositor
   bool keysHooked_ = false;
   bool mapped_ = false;
   bool activated_ = false;
