@@ -216,13 +216,7 @@ bool RandrScreen::set(unsigned width, unsigned height) {
   int right = 0, bottom = 0;
   for (const CrtcState& c : next.crtcs) {
     int w = 0, h = 0;
-    if (&c == main) {
-      const bool sideways = c.rotation & (RR_Rotate_90 | RR_Rotate_270);
-      w = int(sideways ? height : width);
-      h = int(sideways ? width : height);
-    } else if (!crtcSize(res.get(), c, w, h)) {
-      continue;
-    }
+    if (!crtcSize(res.get(), c, w, h)) continue;  // off
     right = std::max(right, c.x + w);
     bottom = std::max(bottom, c.y + h);
   }
