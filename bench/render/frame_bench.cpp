@@ -1,6 +1,7 @@
 // One frame of the scene: what our own code costs the CPU (traversal,
 // ordering, sprite building and the GL calls, over entry points that do
-// nothing), and the whole frame rasterised by Mesa llvmpipe at 800 x 600.
+// nothing), and the whole frame rasterised by Mesa llvmpipe at 800 x 600 and
+// 1920 x 1080, drawn as before and with each saving.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "render/egl_context.h"
 #include "render/renderer.h"
 #include "settings/memory_key_store.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -34,9 +36,9 @@ void loadNullGl(render::GlApi& gl) {
 // the templates until StarPole holds `stars` of them.
 struct StartedSaver {
   settings::MemoryKeyStore store;
-  app::Simulation sim{store, "12:34:56"};
+  app::Simulation sim;
 
-  explicit StartedSaver(int stars) {
+  explicit StartedSaver(int stars, int clock = 1) : store(withClock(clock)), sim(store, "12:34:56") {
     scene::Scene& s = sim.window().sceneForTesting();
     scene::Node& pole = s.at("StarPole");
     const scene::Node* templates[3] = {&s.at("SpriteB"), &s.at("SpriteS"), &s.at("SpriteSt")};
@@ -48,6 +50,11 @@ struct StartedSaver {
       star.setPosition(scene::point(float(next() % 2000) / 100 - 10, float(next() % 2000) / 100 - 10,
                                     float(next() % 1000) / 100 + 1));
     }
+  }
+  static settings::MemoryKeyStore withClock(int clock) {
+    settings::MemoryKeyStore s;
+    s.setInt(settings::kSettingsKey, "Clock", clock);
+    return s;
   }
   const scene::Scene& scene() { return sim.window().scene(); }
   size_t stars() { return sim.window().scene().at("StarPole").children().size(); }
@@ -68,26 +75,48 @@ void BM_FrameCpu(benchmark::State& state) {
 // 0: the scene as started, with its own 609 stars.
 BENCHMARK(BM_FrameCpu)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// How the frame is drawn, as the benchmark's third argument.
+enum Variant {
+  kBefore,        // the pbuffer EGL offers first (10-bit colour on Mesa), every frame in full
+  kWindowFormat,  // the window's format (8-bit colour, no alpha, no stencil), in full
+  kAfter,         // the window's format with the background shortcuts
+  kAfterNoClock,  // the same with the clock hidden: the colour clear can go too
+};
+
+// The whole frame rasterised by llvmpipe: width, height, variant.
 void BM_FrameLlvmpipe(benchmark::State& state) {
-  StartedSaver saver(0);
+  const int width = int(state.range(0)), height = int(state.range(1));
+  const auto variant = Variant(state.range(2));
+  StartedSaver saver(0, variant == kAfterNoClock ? 0 : 1);
   std::unique_ptr<render::HeadlessContext> context;
   try {
-    context = std::make_unique<render::HeadlessContext>(800, 600);
+    context = std::make_unique<render::HeadlessContext>(
+        width, height, variant == kBefore ? render::BufferFormat::EglFirst : render::BufferFormat::Window);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
   render::Renderer renderer(context->gl());
   renderer.initContext(context->colorBits());
-  renderer.drawFrame(saver.scene(), 800, 600, 96);
+  renderer.setBackLayerShortcuts(variant >= kAfter);
+  renderer.drawFrame(saver.scene(), width, height, 96);
   context->gl().glFinish();
   for (auto _ : state) {
-    renderer.drawFrame(saver.scene(), 800, 600, 96);
+    renderer.drawFrame(saver.scene(), width, height, 96);
     context->gl().glFinish();  // the picture is done, as before a swap
   }
+  state.counters["depth_free_boxes"] = renderer.lastFrame().depthFreeBoxes;
+  state.counters["clear_skipped"] = renderer.lastFrame().colourClearSkipped;
   renderer.release();
 }
-BENCHMARK(BM_FrameLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameLlvmpipe)
+    ->ArgsProduct({{800}, {600}, {kBefore, kWindowFormat, kAfter, kAfterNoClock}})
+    ->ArgsProduct({{1920}, {1080}, {kBefore, kWindowFormat, kAfter, kAfterNoClock}})
+    ->ArgNames({"w", "h", "variant"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace {
 
 }  // namespace
 
-HeadlessContext::HeadlessContext(int width, int height) : width_(width), height_(height) {
+HeadlessContext::HeadlessContext(int width, int height, BufferFormat format) : width_(width), height_(height) {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   EGLDisplay dpy = EGL_NO_DISPLAY;
@@ -32,14 +32,28 @@ HeadlessContext::HeadlessContext(int width, int height) : width_(width), height_
   const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
                                   EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                   EGL_NONE};
-  EGLConfig config;
+  EGLConfig configs[256];
   EGLint count = 0;
-  if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) fail("eglChooseConfig");
-  EGLint r = 0, g = 0, b = 0;
-  eglGetConfigAttrib(dpy, config, EGL_RED_SIZE, &r);
-  eglGetConfigAttrib(dpy, config, EGL_GREEN_SIZE, &g);
-  eglGetConfigAttrib(dpy, config, EGL_BLUE_SIZE, &b);
-  colorBits_ = r + g + b;
+  if (!eglChooseConfig(dpy, configAttribs, configs, 256, &count) || count < 1) fail("eglChooseConfig");
+  auto attrib = [&](EGLConfig c, EGLint name) {
+    EGLint value = 0;
+    eglGetConfigAttrib(dpy, c, name, &value);
+    return value;
+  };
+  EGLConfig config = configs[0];
+  if (format == BufferFormat::Window) {
+    // As a window's visual is chosen: the colour asked for exactly, then
+    // the deepest depth buffer, then the least stencil.
+    long best = -1;
+    for (EGLint i = 0; i < count; ++i) {
+      const EGLConfig c = configs[i];
+      const bool exact = attrib(c, EGL_RED_SIZE) == 8 && attrib(c, EGL_GREEN_SIZE) == 8 &&
+                         attrib(c, EGL_BLUE_SIZE) == 8 && attrib(c, EGL_ALPHA_SIZE) == 0;
+      const long score = (exact ? 1L << 20 : 0) + (long(attrib(c, EGL_DEPTH_SIZE)) << 8) - attrib(c, EGL_STENCIL_SIZE);
+      if (score > best) best = score, config = c;
+    }
+  }
+  colorBits_ = attrib(config, EGL_RED_SIZE) + attrib(config, EGL_GREEN_SIZE) + attrib(config, EGL_BLUE_SIZE);
 
   const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
   EGLSurface surface = eglCreatePbufferSurface(dpy, config, surfaceAttribs);

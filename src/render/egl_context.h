@@ -11,11 +11,21 @@
 
 namespace render {
 
+// The pbuffer's format.
+enum class BufferFormat {
+  // What the windows get: 8 bits per colour, no alpha, the deepest depth
+  // buffer offered, no stencil.
+  Window,
+  // EGL's first choice for at least 8 bits per colour and a 24-bit depth
+  // buffer (on Mesa 10 bits per colour): for comparison only.
+  EglFirst,
+};
+
 class HeadlessContext {
  public:
   // Makes the context current; throws std::runtime_error naming the EGL
   // call and its error when that cannot be done.
-  HeadlessContext(int width, int height);
+  HeadlessContext(int width, int height, BufferFormat format = BufferFormat::Window);
   ~HeadlessContext();
   HeadlessContext(const HeadlessContext&) = delete;
   HeadlessContext& operator=(const HeadlessContext&) = delete;

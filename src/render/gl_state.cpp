@@ -9,9 +9,9 @@ void GlState::invalidate() {
   state_.textureMatrix = textureMatrix;
 }
 
-void GlState::applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha) {
+void GlState::applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha, bool overBlack) {
   applyColors(m, alpha);
-  applyBlending(m);
+  applyBlending(m, overBlack);
   applyTexture(m, lib);
   fogIgnored_ = m.IgnoreFog;
 }
@@ -44,10 +44,15 @@ void GlState::applyColors(const scene::Material& m, float alpha) {
   }
 }
 
-void GlState::applyBlending(const scene::Material& m) {
+void GlState::applyBlending(const scene::Material& m, bool overBlack) {
   // Depth test and depth writing stay as they are, blended or not.
   const int blend = int(m.Blending);
-  if (state_.blend != blend) {
+  if (overBlack && m.Blending != scene::BlendingMode::bmOpaque) {
+    // Whatever the material's blending, the colour under it counts zero.
+    gl_.glEnable(GL_BLEND);
+    gl_.glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    state_.blend = -1;
+  } else if (state_.blend != blend) {
     switch (m.Blending) {
       case scene::BlendingMode::bmOpaque: gl_.glDisable(GL_BLEND); break;
       case scene::BlendingMode::bmTransparency:

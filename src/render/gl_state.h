@@ -20,8 +20,10 @@ class GlState {
   // turns it off until endMaterial.
   void setFog(bool on) { fogOn_ = on; }
   // Colours, polygon mode, blending, texture and texture matrix of a
-  // material drawn with a sprite's alpha (1 for shapes).
-  void applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha);
+  // material drawn with a sprite's alpha (1 for shapes).  overBlack: the
+  // buffer under the draw is black, not yet cleared, so a blended material
+  // takes nothing from it.
+  void applyMaterial(const scene::Material& m, const scene::LibMaterial* lib, float alpha, bool overBlack = false);
   // Puts back what applyMaterial changed for this draw only.
   void endMaterial();
   // After the context state changed behind the cache's back.
@@ -29,7 +31,7 @@ class GlState {
 
  private:
   void applyColors(const scene::Material& m, float alpha);
-  void applyBlending(const scene::Material& m);
+  void applyBlending(const scene::Material& m, bool overBlack);
   void applyTexture(const scene::Material& m, const scene::LibMaterial* lib);
 
   const GlApi& gl_;

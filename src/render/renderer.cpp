@@ -1,7 +1,9 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "render/geometry.h"
 
@@ -21,15 +23,6 @@ bool versionAtLeast(const char* v, int major, int minor) {
   if (end == m) return false;
   return ma > major || (ma == major && mi >= minor);
 }
-
-// A shape built once and kept as a display list, found again by its kind's
-// values.
-struct Renderer::Shape {
-  Kind kind;
-  float values[6];
-  int counts[4];
-  unsigned list;
-};
 
 Renderer::Renderer(const GlApi& gl) : gl_(gl), textures_(gl), glState_(gl, textures_) {}
 
@@ -58,6 +51,12 @@ void Renderer::initContext(int colorBits) {
   gl_.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   gl_.glShadeModel(GL_SMOOTH);
   gl_.glClearDepth(1.0);
+  GLint bits = 0;
+  gl_.glGetIntegerv(GL_DEPTH_BITS, &bits);
+  depthBits_ = bits;
+  bits = 0;
+  gl_.glGetIntegerv(GL_ALPHA_BITS, &bits);
+  alphaBits_ = bits;
   glState_.invalidate();
 }
 
@@ -116,16 +115,23 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
   height = std::max(height, 1);
   const scene::ViewerSettings& v = s.viewer;
 
+  const scene::CameraView cv = scene::cameraView(s, width, height, dpi);
+  view_ = cv.view;
+  const std::vector<scene::DrawItem>& items = order_.compute(s.root(), cv.eye);
+  LayerPlan plan;
+  if (backLayerShortcuts_ && v.DepthTest && v.FaceCulling) plan = planLayers(s, items, cv.projection, width, height);
+  stats_.depthFreeBoxes = plan.depthFreeBoxes;
+  stats_.colourClearSkipped = plan.skipColourClear;
+  overBlackPending_ = plan.skipColourClear;
+
   gl_.glViewport(0, 0, width, height);
   gl_.glClearColor(v.BackgroundColor.x, v.BackgroundColor.y, v.BackgroundColor.z, 1);
   gl_.glDepthMask(GL_TRUE);
-  gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (v.DepthTest) gl_.glEnable(GL_DEPTH_TEST); else gl_.glDisable(GL_DEPTH_TEST);
+  gl_.glClear(plan.skipColourClear ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (v.DepthTest && plan.depthFreeUntil == 0) gl_.glEnable(GL_DEPTH_TEST); else gl_.glDisable(GL_DEPTH_TEST);
   if (v.FaceCulling) gl_.glEnable(GL_CULL_FACE); else gl_.glDisable(GL_CULL_FACE);
   if (v.Lighting) gl_.glEnable(GL_LIGHTING); else gl_.glDisable(GL_LIGHTING);
 
-  const scene::CameraView cv = scene::cameraView(s, width, height, dpi);
-  view_ = cv.view;
   sprites_.beginFrame(cv.projection, width, height);
   gl_.glMatrixMode(GL_PROJECTION);
   loadMatrix(gl_, cv.projection);
@@ -134,17 +140,63 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
   setLights(s, view_);
   setFog(v);
 
-  const std::vector<scene::DrawItem>& items = order_.compute(s.root(), cv.eye);
   for (size_t i = 0; i < items.size(); ++i) {
     // Nodes lie scattered on the heap: with thousands of star sprites the
     // frame waits on memory unless the nodes a few places ahead are fetched
     // early.
     if (i + 2 * kPrefetchAhead < items.size()) prefetchNode(*items[i + 2 * kPrefetchAhead].node);
     if (i + kPrefetchAhead < items.size()) prefetchMaterial(*items[i + kPrefetchAhead].node);
+    if (i == plan.depthFreeUntil && i > 0) gl_.glEnable(GL_DEPTH_TEST);
     drawItem(s, items[i], width, height);
   }
   flushSprites();
+  if (plan.depthFreeUntil >= items.size() && plan.depthFreeUntil > 0) gl_.glEnable(GL_DEPTH_TEST);
   drawing_ = false;
+}
+
+LayerPlan Renderer::planLayers(const scene::Scene& s, const std::vector<scene::DrawItem>& items,
+                               const Mat4& projection, int width, int height) {
+  const scene::Vec4& bg = s.viewer.BackgroundColor;
+  const bool blackOnly = bg.x == 0 && bg.y == 0 && bg.z == 0 && alphaBits_ == 0;
+  layerItems_.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Node& n = *items[i].node;
+    LayerItem& out = layerItems_[i];
+    out = LayerItem{};
+    const Mat4 mv = items[i].world * view_;
+    switch (n.kind()) {
+      case Kind::TAnnulus:
+      case Kind::TSphere:
+      case Kind::TCube: {
+        const Shape& shape = shapeFor(n);
+        // A local point within the radius moves along the view axis by at
+        // most the radius times the length of the model-view's z column.
+        const float zScale = std::sqrt(mv.m[0][2] * mv.m[0][2] + mv.m[1][2] * mv.m[1][2] + mv.m[2][2] * mv.m[2][2]);
+        out.farthest = -mv.m[3][2] + shape.radius * zScale;
+        out.role = LayerItem::Role::Other;
+        if (n.kind() == Kind::TCube) {
+          const scene::Material& m = *resolve(s, n).material;
+          out.role = LayerItem::Role::Box;
+          out.mesh = &shape.mesh;
+          out.modelView = mv;
+          out.filled = m.FrontProperties.Mode == scene::PolygonMode::pmFill;
+          out.overBlackIsOverClear = m.Blending == scene::BlendingMode::bmOpaque || blackOnly;
+        }
+        break;
+      }
+      case Kind::TSprite: {
+        SpriteCorner corners[4];
+        spriteCorners(mv, n.as<scene::TSprite>(), corners);
+        out.role = LayerItem::Role::Other;
+        out.farthest = -std::numeric_limits<float>::infinity();
+        for (const SpriteCorner& c : corners) out.farthest = std::max(out.farthest, -(c.local * mv).z);
+        break;
+      }
+      case Kind::THUDText: out.role = LayerItem::Role::Overlay; break;
+      default: break;
+    }
+  }
+  return planBackLayers(layerItems_, projection, width, height, depthBits_);
 }
 
 void Renderer::setFog(const scene::ViewerSettings& v) {
@@ -169,9 +221,10 @@ void Renderer::drawItem(const scene::Scene& s, const scene::DrawItem& item, int 
     case Kind::TCube: {
       flushSprites();
       const Resolved r = resolve(s, n);
-      glState_.applyMaterial(*r.material, r.lib, 1);
+      glState_.applyMaterial(*r.material, r.lib, 1, overBlackPending_);
+      overBlackPending_ = false;
       loadMatrix(gl_, item.world * view_);
-      gl_.glCallList(shapeList(n));
+      gl_.glCallList(shapeFor(n).list);
       glState_.endMaterial();
       ++stats_.shapes;
       break;
@@ -225,8 +278,8 @@ void Renderer::setLights(const scene::Scene& s, const Mat4& view) {
   loadMatrix(gl_, view);
 }
 
-unsigned Renderer::shapeList(const Node& n) {
-  Shape key{n.kind(), {}, {}, 0};
+const Renderer::Shape& Renderer::shapeFor(const Node& n) {
+  Shape key{n.kind(), {}, {}, 0, 0, {}};
   if (n.is<scene::TAnnulus>()) {
     const auto& a = n.as<scene::TAnnulus>();
     key.values[0] = a.BottomRadius, key.values[1] = a.TopRadius, key.values[2] = a.BottomInnerRadius;
@@ -243,7 +296,7 @@ unsigned Renderer::shapeList(const Node& n) {
   for (const Shape& s : shapes_)
     if (s.kind == key.kind && std::equal(s.values, s.values + 6, key.values) &&
         std::equal(s.counts, s.counts + 4, key.counts))
-      return s.list;
+      return s;
 
   Mesh mesh;
   if (n.is<scene::TAnnulus>()) mesh = buildAnnulus(n.as<scene::TAnnulus>());
@@ -259,8 +312,10 @@ unsigned Renderer::shapeList(const Node& n) {
   }
   gl_.glEnd();
   gl_.glEndList();
-  shapes_.push_back(key);
-  return key.list;
+  for (const Vertex& v : mesh.vertices) key.radius = std::max(key.radius, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+  if (key.kind == Kind::TCube) key.mesh = std::move(mesh);
+  shapes_.push_back(std::move(key));
+  return shapes_.back();
 }
 
 void Renderer::addSprite(const scene::Scene& s, const scene::DrawItem& item) {

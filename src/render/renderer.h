@@ -12,9 +12,12 @@
 //   5. Before the context goes: r.release().
 // The renderer reads the scene and never changes it.
 
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
+#include "render/back_layers.h"
+#include "render/geometry.h"
 #include "render/gl_api.h"
 #include "render/gl_state.h"
 #include "render/sprite_batcher.h"
@@ -41,6 +44,8 @@ struct FrameStats {
   int sprites = 0;
   int spriteBatches = 0;
   int glyphs = 0;        // clock quads
+  int depthFreeBoxes = 0;         // background boxes drawn without the depth test
+  bool colourClearSkipped = false;  // the first box stood in for the colour clear
 };
 
 class Renderer {
@@ -66,16 +71,31 @@ class Renderer {
   // pixel with it, so the picture is the same as drawing them one by one.
   // Off: a new draw wherever the material changes (for comparison).
   void setSpriteMerging(bool on) { sprites_.setMerging(on); }
+  // Leaves out the depth test for the background boxes and the colour clear
+  // where that cannot change a pixel (back_layers.h).  Off: every frame is
+  // drawn in full (for comparison).
+  void setBackLayerShortcuts(bool on) { backLayerShortcuts_ = on; }
 
   const FrameStats& lastFrame() const { return stats_; }
   size_t textureCount() const { return textures_.count(); }
 
  private:
-  struct Shape;
+  // A shape built once and kept as a display list, found again by its kind's
+  // values.
+  struct Shape {
+    scene::Kind kind;
+    float values[6];
+    int counts[4];
+    unsigned list = 0;
+    float radius = 0;  // of the sphere about the node's origin that holds the shape
+    Mesh mesh;         // kept for cubes, whose faces the layer plan looks at
+  };
   void setLights(const scene::Scene& s, const scene::Mat4& view);
   void setFog(const scene::ViewerSettings& v);
   void drawItem(const scene::Scene& s, const scene::DrawItem& item, int width, int height);
-  unsigned shapeList(const scene::Node& n);
+  const Shape& shapeFor(const scene::Node& n);
+  LayerPlan planLayers(const scene::Scene& s, const std::vector<scene::DrawItem>& items, const scene::Mat4& projection,
+                       int width, int height);
   void addSprite(const scene::Scene& s, const scene::DrawItem& item);
   void flushSprites();
   void drawText(const scene::Scene& s, const scene::Node& n, int width, int height);
@@ -84,8 +104,12 @@ class Renderer {
   TextureCache textures_;
   GlState glState_;
   scene::DrawOrder order_;
-  std::vector<Shape> shapes_;
+  std::deque<Shape> shapes_;  // stays in place as it grows: layer items point into it
   int maxLights_ = 8;
+  int depthBits_ = 0, alphaBits_ = 0;
+  bool backLayerShortcuts_ = true;
+  bool overBlackPending_ = false;  // the next shape is blended as if over black
+  std::vector<LayerItem> layerItems_;
   scene::Mat4 view_;
   FrameStats stats_;
   bool drawing_ = false;

@@ -1,5 +1,8 @@
 #include "render/scene_view.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "render/gl_api.h"
 #include "render/renderer.h"
 
@@ -24,6 +27,10 @@ void SceneView::open(int colourBits) {
 void SceneView::open(const GlApi& gl, int colourBits) {
   auto renderer = std::make_unique<Renderer>(gl);
   renderer->initContext(colourBits);
+  // SAVER_FULL_FRAMES=1 draws every frame in full, to measure what the
+  // background shortcuts save; the picture is the same either way.
+  const char* full = std::getenv("SAVER_FULL_FRAMES");
+  if (full && std::strcmp(full, "1") == 0) renderer->setBackLayerShortcuts(false);
   renderer_ = std::move(renderer);
   gl_ = &gl;
 }
