@@ -4,7 +4,14 @@
 // 1920 x 1080, drawn as before and with each saving.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include "app/simulation.h"
@@ -118,11 +125,6 @@ BENCHMARK(BM_FrameLlvmpipe)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-}  // namespace
-
-BENCHMARK_MAIN();
-
-namespace {
 // The ordering alone, for comparison with the whole CPU frame.
 void BM_DrawOrderOnly(benchmark::State& state) {
   StartedSaver saver(int(state.range(0)));
@@ -130,4 +132,73 @@ void BM_DrawOrderOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(order.compute(saver.scene().root(), scene::point(0, 0, -4)).size());
 }
 BENCHMARK(BM_DrawOrderOnly)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// --paired: the variants drawn in turn, a few frames each, round after round,
+// so that a machine whose speed drifts slows them alike; each round's time
+// is divided by the same round's "before".  Prints per size and variant the
+// median time per frame and the median of the per-round ratios.
+struct PairedVariant {
+  Variant variant;
+  render::HeadlessContext* context;
+  std::unique_ptr<render::Renderer> renderer;
+  const scene::Scene* scene;
+  std::vector<double> ms;  // per round, per frame
+};
+
+int runPaired(int rounds) {
+  constexpr int kFramesPerTurn = 5;
+  StartedSaver withClock(0, 1), withoutClock(0, 0);
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+    // A context each: a renderer keeps what it last set in its context.
+    std::vector<std::unique_ptr<render::HeadlessContext>> contexts;
+    std::vector<PairedVariant> variants;
+    for (const Variant v : {kBefore, kWindowFormat, kAfter, kAfterNoClock}) {
+      contexts.push_back(std::make_unique<render::HeadlessContext>(
+          width, height, v == kBefore ? render::BufferFormat::EglFirst : render::BufferFormat::Window));
+      PairedVariant p{v, contexts.back().get(), nullptr,
+                      v == kAfterNoClock ? &withoutClock.scene() : &withClock.scene(), {}};
+      p.renderer = std::make_unique<render::Renderer>(p.context->gl());
+      p.renderer->initContext(p.context->colorBits());
+      p.renderer->setBackLayerShortcuts(v >= kAfter);
+      variants.push_back(std::move(p));
+    }
+    for (int round = -1; round < rounds; ++round) {  // round -1 warms up
+      for (size_t k = 0; k < variants.size(); ++k) {
+        PairedVariant& p = variants[(k + size_t(round + 1)) % variants.size()];  // a new order each round
+        p.context->makeCurrent();
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < kFramesPerTurn; ++f) {
+          p.renderer->drawFrame(*p.scene, width, height, 96);
+          p.context->gl().glFinish();
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (round >= 0) p.ms.push_back(ms / kFramesPerTurn);
+      }
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    for (PairedVariant& p : variants) {
+      std::vector<double> ratios;
+      for (size_t r = 0; r < p.ms.size(); ++r) ratios.push_back(p.ms[r] / variants[0].ms[r]);
+      std::printf("paired %dx%d variant=%d ms=%.3f ratio=%.4f\n", width, height, int(p.variant), median(p.ms),
+                  median(ratios));
+      p.context->makeCurrent();
+      p.renderer->release();
+    }
+  }
+  return 0;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--paired") == 0) return runPaired(std::max(1, std::atoi(argv[2])));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -23,26 +23,44 @@ sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e', 'windows'))
 from wine_session import WineSession, wait_for  # noqa: E402
 
 
-def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build', 'windows'))
-    seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+RATE = re.compile(r'^ticks/s=(\d+) frames/s=(\d+)$')
+
+
+def measure(build, seconds, display=':79', extra_env=None, warmup=2):
+    """Runs saver.scr /s from the Windows build tree on its own 800 x 600
+    Xvfb with the diagnostics switch and `extra_env`; returns (display mode
+    while running, renderer line, [(ticks, frames), ...]) for `seconds`
+    seconds after `warmup` seconds (a fresh Wine session starts its own
+    services beside the saver for the first few)."""
     os.environ.setdefault('SAVER_WINEPREFIX', os.path.join(build, 'wineprefix'))
     os.environ['SAVER_SCR'] = os.path.join(build, 'src', 'platform', 'win32', 'saver.scr')
     os.environ['WIN_PROBE'] = os.path.join(build, 'tests', 'e2e', 'windows', 'win_probe.exe')
-    with WineSession(os.environ.get('BENCH_DISPLAY', ':79'), screen='800x600x24') as s:
+    with WineSession(display, screen='800x600x24') as s:
         report = os.path.join(s.tmp, 'diagnostics.txt')
-        p = s.start_saver('/s', env={'SAVER_DIAGNOSTICS': '1', 'SAVER_DIAGNOSTICS_FILE': 'Z:' + report.replace('/', '\\')})
+        env = {'SAVER_DIAGNOSTICS': '1', 'SAVER_DIAGNOSTICS_FILE': 'Z:' + report.replace('/', '\\')}
+        env.update(extra_env or {})
+        p = s.start_saver('/s', env=env)
         s.wait_window('the saver window', cls='TForm1')
 
-        def lines():
-            return open(report).read().splitlines() if os.path.exists(report) else []
+        def rates():
+            lines = open(report).read().splitlines() if os.path.exists(report) else []
+            return lines, [tuple(map(int, m.groups())) for m in map(RATE.match, lines) if m]
 
-        wait_for('%d reports' % (seconds + 2), lambda: len(lines()) >= seconds + 2, timeout=seconds * 4 + 30)
+        wait_for('%d reports' % (seconds + warmup), lambda: len(rates()[1]) >= seconds + warmup,
+                 timeout=(seconds + warmup) * 4 + 30)
         mode = s.display_mode()
         s.xdotool('key', 'Escape')
         s.wait_exit(p, 'the saver to end')
-        reports = lines()
-    rates = [tuple(map(int, re.match(r'ticks/s=(\d+) frames/s=(\d+)', l).groups())) for l in reports[2:]]
+        lines, found = rates()
+    renderer = next((l.split('=', 1)[1] for l in lines if l.startswith('renderer=')), '')
+    return mode, renderer, found[warmup:warmup + seconds]
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build', 'windows'))
+    seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+    mode, renderer, rates = measure(build, seconds, os.environ.get('BENCH_DISPLAY', ':79'))
+    print('renderer: %s' % (renderer or '(not reported)'))
     ticks = [t for t, _ in rates]
     frames = [f for _, f in rates]
     print('display mode while running: %s; %d one-second reports after warm-up' % (mode, len(rates)))

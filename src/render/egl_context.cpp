@@ -10,6 +10,10 @@ namespace render {
 
 namespace {
 
+// Contexts alive: EGL keeps one initialisation per display, so the display
+// is terminated only when the last of them goes.
+int liveContexts = 0;
+
 [[noreturn]] void fail(const char* call) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%04X", unsigned(eglGetError()));
@@ -67,6 +71,7 @@ HeadlessContext::HeadlessContext(int width, int height, BufferFormat format) : w
 
   if (!gl_.load([](const char* name, void*) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }, nullptr))
     throw std::runtime_error("OpenGL entry point " + gl_.missing() + " is missing");
+  ++liveContexts;
 }
 
 HeadlessContext::~HeadlessContext() {
@@ -75,7 +80,11 @@ HeadlessContext::~HeadlessContext() {
   eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(dpy, context_);
   if (surface_) eglDestroySurface(dpy, surface_);
-  eglTerminate(dpy);
+  if (--liveContexts == 0) eglTerminate(dpy);
+}
+
+void HeadlessContext::makeCurrent() {
+  if (!eglMakeCurrent(display_, surface_, surface_, context_)) fail("eglMakeCurrent");
 }
 
 void HeadlessContext::readPixels(std::vector<std::uint8_t>& rgba) const {

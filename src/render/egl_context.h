@@ -1,7 +1,8 @@
 #pragma once
 // A headless OpenGL drawing context: EGL on Mesa's surfaceless platform with
 // a pbuffer of the asked size.  Linux only; for the headless renderer, the
-// render tests and the benchmarks.
+// render tests and the benchmarks.  Several may live at once; the one made
+// or made current last is current.
 
 #include <cstdint>
 #include <stdexcept>
@@ -36,6 +37,9 @@ class HeadlessContext {
   const GlApi& gl() const { return gl_; }
   // Colour bits of the pbuffer (r + g + b).
   int colorBits() const { return colorBits_; }
+
+  // Makes this context current again (after another one was).
+  void makeCurrent();
 
   // The drawn picture as RGBA, top row first.
   void readPixels(std::vector<std::uint8_t>& rgba) const;

@@ -52,3 +52,19 @@ const char* SceneView::rendererName() const {
 }
 
 }  // namespace render
+
+namespace render {
+
+std::string SceneView::diagnosticsLine() const {
+  if (!gl_) return "";
+  auto bits = [&](GLenum which) {
+    GLint n = 0;
+    gl_->glGetIntegerv(which, &n);
+    return std::to_string(n);
+  };
+  return std::string("renderer=") + rendererName() + " colour=" + bits(GL_RED_BITS) + "/" + bits(GL_GREEN_BITS) +
+         "/" + bits(GL_BLUE_BITS) + " alpha=" + bits(GL_ALPHA_BITS) + " depth=" + bits(GL_DEPTH_BITS) +
+         " stencil=" + bits(GL_STENCIL_BITS);
+}
+
+}  // namespace render

@@ -11,6 +11,7 @@
 //   view.close();               // context current, before it goes
 
 #include <memory>
+#include <string>
 
 namespace scene {
 class Scene;
@@ -51,6 +52,10 @@ class SceneView {
 
   // The implementation's name (GL_RENDERER), for diagnostics; "" when closed.
   const char* rendererName() const;
+  // The diagnostics line naming the implementation and the drawing buffer's
+  // format: "renderer=<name> colour=R/G/B alpha=A depth=D stencil=S";
+  // "" when closed.
+  std::string diagnosticsLine() const;
   Renderer* renderer() { return renderer_.get(); }
 
  private:

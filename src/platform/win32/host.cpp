@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/diagnostics.h"
 #include "platform/win32/display_modes.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/password.h"
@@ -76,6 +77,8 @@ Win32Host::Win32Host(HINSTANCE instance, settings::KeyStore& store) : instance_(
   const bool haveGl = view_.loadSystemLibrary();
   viewer_.attach(form_, haveGl ? &view_ : nullptr);
   if (viewer_.hasContext()) view_.open(viewer_.colorBits());
+  if (app::Diagnostics::enabledByEnvironment() && view_.isOpen())
+    writeDiagnosticsLine(view_.diagnosticsLine().c_str());
 }
 
 Win32Host::~Win32Host() { destroyWindows(); }

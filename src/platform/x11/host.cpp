@@ -245,11 +245,8 @@ void X11Host::connect(app::EventSink& core) {
                                         resolveSystemSymbol, &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
   if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
-  if (app::Diagnostics::enabledByEnvironment()) {
-    const std::string line = std::string("renderer=") + view_.rendererName() +
-                             " depth bits=" + std::to_string(viewer_->depthBits());
-    writeDiagnosticsLine(line.c_str());
-  }
+  if (app::Diagnostics::enabledByEnvironment() && view_.isOpen())
+    writeDiagnosticsLine(view_.diagnosticsLine().c_str());
   core_ = &core;
   core_->handleEvent(app::ShellEvent::resized(width_, height_));
 }

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""What a frame costs, every figure beside its reference from the same run.
+
+  bench/frame_cost.py [--seconds N] [--rounds N] [--linux-build DIR]
+                      [--windows-build DIR]
+
+A busy machine slows a whole run alike, so each figure is given as a ratio
+to a reference measured in the same run, and the run-mode measurements take
+turns (before, after, before, after, ...) rather than one after the other.
+
+1. The headless frame (bench_render --paired, Mesa llvmpipe, 800 x 600 and
+   1920 x 1080): as drawn before (the pbuffer EGL offers first, every frame
+   in full), in the window's buffer format, and with the background
+   shortcuts, a few frames of each in turn round after round; each figure is
+   the median of its per-round ratios to "before"; target: the shortcuts at
+   most 0.85 x.
+2. Run mode on Xvfb, ticks per second with a frame each, every frame in full
+   (SAVER_FULL_FRAMES=1, what the saver drew before) and with the shortcuts:
+   Linux at 800 x 600 (target >= 97) and at 1920 x 1080 (target >= 75, the
+   size a hack draws at on a full-HD screen); Windows under Wine at
+   800 x 600 (target >= 0.97 x Linux at 800 x 600 in this run).
+
+The exit status is 0 when every target is met.  Wine is left out (and said
+so) when the Windows build tree has no saver.scr.
+"""
+
+import argparse
+import importlib.util
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def load(name, path):
+    spec = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+x11_fps = load("x11_fps", os.path.join(HERE, "x11_fps", "run.py"))
+
+VARIANTS = {0: "before", 1: "window format", 2: "after", 3: "after, clock hidden"}
+
+
+def headless(linux_build, rounds):
+    """(median ms per frame, median of the per-round ratios to "before") by
+    (width, height, variant), the variants drawn in turn round after round."""
+    binary = os.path.join(linux_build, "bench", "render", "bench_render")
+    out = subprocess.run([binary, "--paired", str(rounds)], capture_output=True, text=True, check=True).stdout
+    figures = {}
+    for line in out.splitlines():
+        m = re.match(r"^paired (\d+)x(\d+) variant=(\d+) ms=([\d.]+) ratio=([\d.]+)$", line)
+        if m:
+            figures[(int(m.group(1)), int(m.group(2)), int(m.group(3)))] = (float(m.group(4)), float(m.group(5)))
+    return figures
+
+
+def mean_ticks(samples):
+    return statistics.mean(t for t, _ in samples)
+
+
+def every_tick_drawn(samples):
+    return all(f >= t - 1 for t, f in samples)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seconds", type=int, default=10, help="seconds measured per run-mode turn")
+    parser.add_argument("--rounds", type=int, default=3, help="run-mode turns of before and after")
+    parser.add_argument("--headless-rounds", type=int, default=30, help="rounds of the headless variants")
+    parser.add_argument("--linux-build", default=os.path.join(ROOT, "build", "linux"))
+    parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
+    options = parser.parse_args()
+    saver = os.path.join(options.linux_build, "src", "platform", "x11", "saver")
+    scr = os.path.join(options.windows_build, "src", "platform", "win32", "saver.scr")
+    wine = os.path.exists(scr)
+    results = []  # (figure, value, reference, ratio text, target met or None)
+
+    print("headless frame (bench_render --paired %d) ..." % options.headless_rounds, flush=True)
+    figures = headless(options.linux_build, options.headless_rounds)
+    for w, h in ((800, 600), (1920, 1080)):
+        before = figures[(w, h, 0)][0]
+        for variant in (1, 2, 3):
+            ms, ratio = figures[(w, h, variant)]
+            met = ratio <= 0.85 if variant == 2 else None
+            results.append(("headless frame %dx%d, %s" % (w, h, VARIANTS[variant]), "%.2f ms" % ms,
+                            "%.2f ms before" % before, "%.3f x" % ratio, met))
+
+    turns = [("linux", "800x600"), ("linux", "1920x1080")] + ([("wine", "800x600")] if wine else [])
+    runs = {}  # (system, size, full) -> samples
+    turn_means = {}  # the same -> each turn's mean ticks/s
+    renderers = {}
+    for round_index in range(options.rounds):
+        for system, size in turns:
+            for full in ("1", "0"):
+                label = "%s %s %s" % (system, size, "full frames" if full == "1" else "shortcuts")
+                print("round %d: %s ..." % (round_index + 1, label), flush=True)
+                env = {"SAVER_FULL_FRAMES": full}
+                if system == "linux":
+                    renderer, samples = x11_fps.measure(saver, ":89", size, options.seconds, env)
+                else:
+                    win32_fps = load("win32_fps", os.path.join(HERE, "win32_fps", "run.py"))
+                    _, renderer, samples = win32_fps.measure(os.path.abspath(options.windows_build),
+                                                             options.seconds, ":79", env, warmup=5)
+                runs.setdefault((system, size, full), []).extend(samples)
+                turn_means.setdefault((system, size, full), []).append(mean_ticks(samples))
+                renderers[system] = renderer
+
+    targets = {("linux", "800x600"): 97, ("linux", "1920x1080"): 75}
+    for system, size in turns:
+        before, after = runs[(system, size, "1")], runs[(system, size, "0")]
+        met = None
+        if (system, size) in targets:
+            met = mean_ticks(after) >= targets[(system, size)] and every_tick_drawn(after)
+        results.append(("%s run mode %s, ticks/s" % (system, size), "%.1f" % mean_ticks(after),
+                        "%.1f full frames" % mean_ticks(before),
+                        "%.3f x" % (mean_ticks(after) / mean_ticks(before)), met))
+    if wine:
+        linux, windows = runs[("linux", "800x600", "0")], runs[("wine", "800x600", "0")]
+        ratio = mean_ticks(windows) / mean_ticks(linux)
+        results.append(("wine / linux run mode 800x600", "%.1f" % mean_ticks(windows),
+                        "%.1f linux" % mean_ticks(linux), "%.3f x" % ratio,
+                        ratio >= 0.97 and every_tick_drawn(windows)))
+
+    print()
+    for system, renderer in sorted(renderers.items()):
+        print("%s: %s" % (system, renderer))
+    if not wine:
+        print("wine: left out, no %s" % scr)
+    for (system, size, full), means in sorted(turn_means.items()):
+        print("%s %s %s: ticks/s by turn %s" % (system, size, "full frames" if full == "1" else "shortcuts",
+                                                " ".join("%.1f" % m for m in means)))
+    width = max(len(r[0]) for r in results)
+    for figure, value, reference, ratio, met in results:
+        verdict = "" if met is None else ("  target met" if met else "  target NOT met")
+        print("%-*s  %12s  %22s  %9s%s" % (width, figure, value, reference, ratio, verdict))
+    return 0 if all(r[4] is not False for r in results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
