@@ -5,8 +5,8 @@
                       [--windows-build DIR]
 
 A busy machine slows a whole run alike, so each figure is given as a ratio
-to a reference measured in the same run, and the run-mode measurements take
-turns (before, after, before, after, ...) rather than one after the other.
+to a reference measured in the same run, the two measured by turns rather
+than one after the other.
 
 1. The headless frame (bench_render --paired, Mesa llvmpipe, 800 x 600 and
    1920 x 1080): as drawn before (the pbuffer EGL offers first, every frame
@@ -14,11 +14,17 @@ turns (before, after, before, after, ...) rather than one after the other.
    shortcuts, a few frames of each in turn round after round; each figure is
    the median of its per-round ratios to "before"; target: the shortcuts at
    most 0.85 x.
-2. Run mode on Xvfb, ticks per second with a frame each, every frame in full
-   (SAVER_FULL_FRAMES=1, what the saver drew before) and with the shortcuts:
+2. Run mode on Xvfb, ticks per second with a frame each (medians of the
+   once-a-second reports), every frame in full (what the saver drew before)
+   and with the shortcuts, by turns a second each inside one run
+   (SAVER_FULL_FRAMES=alternate); the ratio is the median over neighbouring
+   seconds drawn each way:
    Linux at 800 x 600 (target >= 97) and at 1920 x 1080 (target >= 75, the
    size a hack draws at on a full-HD screen); Windows under Wine at
-   800 x 600 (target >= 0.97 x Linux at 800 x 600 in this run).
+   800 x 600 (target >= 0.97 x Linux at 800 x 600 in this run).  A fresh
+   Wine session starts its own services beside the saver, which delays the
+   tick hand-off by milliseconds for the first seconds; the Wine turns leave
+   out their first 8 seconds.
 
 The exit status is 0 when every target is met.  Wine is left out (and said
 so) when the Windows build tree has no saver.scr.
@@ -61,18 +67,10 @@ def headless(linux_build, rounds):
     return figures
 
 
-def mean_ticks(samples):
-    return statistics.mean(t for t, _ in samples)
-
-
-def every_tick_drawn(samples):
-    return all(f >= t - 1 for t, f in samples)
-
-
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--seconds", type=int, default=10, help="seconds measured per run-mode turn")
-    parser.add_argument("--rounds", type=int, default=3, help="run-mode turns of before and after")
+    parser.add_argument("--seconds", type=int, default=20, help="seconds measured per run")
+    parser.add_argument("--rounds", type=int, default=2, help="runs per system and size")
     parser.add_argument("--headless-rounds", type=int, default=30, help="rounds of the headless variants")
     parser.add_argument("--linux-build", default=os.path.join(ROOT, "build", "linux"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
@@ -93,49 +91,55 @@ def main():
                             "%.2f ms before" % before, "%.3f x" % ratio, met))
 
     turns = [("linux", "800x600"), ("linux", "1920x1080")] + ([("wine", "800x600")] if wine else [])
-    runs = {}  # (system, size, full) -> samples
-    turn_means = {}  # the same -> each turn's mean ticks/s
+    # How frames are drawn alternates second by second inside each run:
+    # (system, size) -> {"full": [ticks/s], "shortcuts": [...], "pairs": [shortcuts / full]}
+    runs = {}
     renderers = {}
     for round_index in range(options.rounds):
         for system, size in turns:
-            for full in ("1", "0"):
-                label = "%s %s %s" % (system, size, "full frames" if full == "1" else "shortcuts")
-                print("round %d: %s ..." % (round_index + 1, label), flush=True)
-                env = {"SAVER_FULL_FRAMES": full}
-                if system == "linux":
-                    renderer, samples = x11_fps.measure(saver, ":89", size, options.seconds, env)
-                else:
-                    win32_fps = load("win32_fps", os.path.join(HERE, "win32_fps", "run.py"))
-                    _, renderer, samples = win32_fps.measure(os.path.abspath(options.windows_build),
-                                                             options.seconds, ":79", env, warmup=5)
-                runs.setdefault((system, size, full), []).extend(samples)
-                turn_means.setdefault((system, size, full), []).append(mean_ticks(samples))
-                renderers[system] = renderer
+            print("round %d: %s %s ..." % (round_index + 1, system, size), flush=True)
+            env = {"SAVER_FULL_FRAMES": "alternate"}
+            if system == "linux":
+                renderer, samples = x11_fps.measure(saver, ":89", size, options.seconds, env)
+            else:
+                win32_fps = load("win32_fps", os.path.join(HERE, "win32_fps", "run.py"))
+                _, renderer, samples = win32_fps.measure(os.path.abspath(options.windows_build),
+                                                         options.seconds, ":79", env, warmup=8)
+            renderers[system] = renderer
+            got = runs.setdefault((system, size), {"full": [], "shortcuts": [], "pairs": [], "drawn": True})
+            for ticks, frames, how in samples:
+                got[how].append(ticks)
+                got["drawn"] = got["drawn"] and frames >= ticks - 1
+            # A second drawn each way, next to each other.
+            for first, second in zip(samples, samples[1:]):
+                if {first[2], second[2]} == {"full", "shortcuts"}:
+                    full, fast = (first, second) if first[2] == "full" else (second, first)
+                    got["pairs"].append(fast[0] / full[0])
 
     targets = {("linux", "800x600"): 97, ("linux", "1920x1080"): 75}
     for system, size in turns:
-        before, after = runs[(system, size, "1")], runs[(system, size, "0")]
+        got = runs[(system, size)]
+        after, before = statistics.median(got["shortcuts"]), statistics.median(got["full"])
         met = None
         if (system, size) in targets:
-            met = mean_ticks(after) >= targets[(system, size)] and every_tick_drawn(after)
-        results.append(("%s run mode %s, ticks/s" % (system, size), "%.1f" % mean_ticks(after),
-                        "%.1f full frames" % mean_ticks(before),
-                        "%.3f x" % (mean_ticks(after) / mean_ticks(before)), met))
+            met = after >= targets[(system, size)] and got["drawn"]
+        results.append(("%s run mode %s, ticks/s" % (system, size), "%.1f" % after, "%.1f full frames" % before,
+                        "%.3f x" % statistics.median(got["pairs"]), met))
     if wine:
-        linux, windows = runs[("linux", "800x600", "0")], runs[("wine", "800x600", "0")]
-        ratio = mean_ticks(windows) / mean_ticks(linux)
-        results.append(("wine / linux run mode 800x600", "%.1f" % mean_ticks(windows),
-                        "%.1f linux" % mean_ticks(linux), "%.3f x" % ratio,
-                        ratio >= 0.97 and every_tick_drawn(windows)))
+        linux = statistics.median(runs[("linux", "800x600")]["shortcuts"])
+        windows = statistics.median(runs[("wine", "800x600")]["shortcuts"])
+        ratio = windows / linux
+        results.append(("wine / linux run mode 800x600", "%.1f" % windows, "%.1f linux" % linux,
+                        "%.3f x" % ratio, ratio >= 0.97 and runs[("wine", "800x600")]["drawn"]))
 
     print()
     for system, renderer in sorted(renderers.items()):
         print("%s: %s" % (system, renderer))
     if not wine:
         print("wine: left out, no %s" % scr)
-    for (system, size, full), means in sorted(turn_means.items()):
-        print("%s %s %s: ticks/s by turn %s" % (system, size, "full frames" if full == "1" else "shortcuts",
-                                                " ".join("%.1f" % m for m in means)))
+    for (system, size), got in sorted(runs.items()):
+        for how in ("full", "shortcuts"):
+            print("%s %s %s: ticks/s each second %s" % (system, size, how, " ".join(map(str, got[how]))))
     width = max(len(r[0]) for r in results)
     for figure, value, reference, ratio, met in results:
         verdict = "" if met is None else ("  target met" if met else "  target NOT met")

@@ -23,13 +23,14 @@ sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e', 'windows'))
 from wine_session import WineSession, wait_for  # noqa: E402
 
 
-RATE = re.compile(r'^ticks/s=(\d+) frames/s=(\d+)$')
+# With SAVER_FULL_FRAMES=alternate a report also says how its frames were drawn.
+RATE = re.compile(r'^ticks/s=(\d+) frames/s=(\d+)(?: (full|shortcuts))?$')
 
 
 def measure(build, seconds, display=':79', extra_env=None, warmup=2):
     """Runs saver.scr /s from the Windows build tree on its own 800 x 600
     Xvfb with the diagnostics switch and `extra_env`; returns (display mode
-    while running, renderer line, [(ticks, frames), ...]) for `seconds`
+    while running, renderer line, [(ticks, frames, how drawn or None), ...]) for `seconds`
     seconds after `warmup` seconds (a fresh Wine session starts its own
     services beside the saver for the first few)."""
     os.environ.setdefault('SAVER_WINEPREFIX', os.path.join(build, 'wineprefix'))
@@ -44,7 +45,7 @@ def measure(build, seconds, display=':79', extra_env=None, warmup=2):
 
         def rates():
             lines = open(report).read().splitlines() if os.path.exists(report) else []
-            return lines, [tuple(map(int, m.groups())) for m in map(RATE.match, lines) if m]
+            return lines, [(int(m.group(1)), int(m.group(2)), m.group(3)) for m in map(RATE.match, lines) if m]
 
         wait_for('%d reports' % (seconds + warmup), lambda: len(rates()[1]) >= seconds + warmup,
                  timeout=(seconds + warmup) * 4 + 30)
@@ -61,8 +62,8 @@ def main():
     seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     mode, renderer, rates = measure(build, seconds, os.environ.get('BENCH_DISPLAY', ':79'))
     print('renderer: %s' % (renderer or '(not reported)'))
-    ticks = [t for t, _ in rates]
-    frames = [f for _, f in rates]
+    ticks = [t for t, _, _ in rates]
+    frames = [f for _, f, _ in rates]
     print('display mode while running: %s; %d one-second reports after warm-up' % (mode, len(rates)))
     print('ticks/s  min %d  median %.1f  mean %.1f  max %d' % (min(ticks), statistics.median(ticks),
                                                             statistics.mean(ticks), max(ticks)))

@@ -25,13 +25,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_SAVER = os.path.join(HERE, "..", "..", "build", "linux", "src", "platform", "x11", "saver")
-LINE = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)$")
+# With SAVER_FULL_FRAMES=alternate a report also says how its frames were drawn.
+LINE = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)(?: (full|shortcuts))?$")
 
 
 def measure(saver, display, size, seconds, extra_env=None, echo=False):
     """Runs the saver in run mode on a fresh Xvfb of `size` ("800x600") and
-    returns (renderer line, [(ticks, frames), ...]) for `seconds` seconds
-    after the first."""
+    returns (renderer line, [(ticks, frames, how drawn or None), ...]) for
+    `seconds` seconds after the first."""
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", size + "x24", "-nolisten",
                              "tcp", "-noreset"], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -57,7 +58,7 @@ def measure(saver, display, size, seconds, extra_env=None, echo=False):
                 renderer = line.split("=", 1)[1]
             match = LINE.match(line)
             if match:
-                samples.append((int(match.group(1)), int(match.group(2))))
+                samples.append((int(match.group(1)), int(match.group(2)), match.group(3)))
                 if echo:
                     print(line, flush=True)
             if len(samples) > seconds:
@@ -90,12 +91,12 @@ def main():
                                    echo=True)
     except RuntimeError as e:
         sys.exit(str(e))
-    ticks = [t for t, _ in steady]
-    frames = [f for _, f in steady]
+    ticks = [t for t, _, _ in steady]
+    frames = [f for _, f, _ in steady]
     print("renderer: %s" % (renderer or "(not reported)"))
     print("ticks/s  min %d  mean %.1f  max %d" % (min(ticks), statistics.mean(ticks), max(ticks)))
     print("frames/s min %d  mean %.1f  max %d" % (min(frames), statistics.mean(frames), max(frames)))
-    met = statistics.mean(ticks) >= 97 and all(f >= t - 1 for t, f in steady)
+    met = statistics.mean(ticks) >= 97 and all(f >= t - 1 for t, f, _ in steady)
     print("target (>= 97 ticks/s, a frame for each tick): %s" % ("met" if met else "NOT met"))
     return 0 if met else 1
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <exception>
+#include <string>
 #include <stdexcept>
 
 #include "app/display_modes.h"
@@ -25,7 +26,13 @@ MainWindow::MainWindow(Host& host, settings::KeyStore& store)
       motion_(*scene_),
       hud_(&scene_->at("HUDText1")),
       sphere20_(&scene_->at("Sphere20")),
-      diagnostics_(Diagnostics::fromEnvironment([&host](const char* line) { host.writeDiagnosticsLine(line); })),
+      diagnostics_(Diagnostics::fromEnvironment([&host](const char* line) {
+        // A measuring run that alternates how frames are drawn says which
+        // way this second's were.
+        render::SceneView* view = host.sceneView();
+        const char* frames = view ? view->endDiagnosticsWindow() : nullptr;
+        host.writeDiagnosticsLine(frames ? (std::string(line) + " " + frames).c_str() : line);
+      })),
       timer_(host) {
   timer_.setOnTimer([this] { AsyncTimer1Timer(); });
 }

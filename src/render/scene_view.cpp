@@ -27,12 +27,23 @@ void SceneView::open(int colourBits) {
 void SceneView::open(const GlApi& gl, int colourBits) {
   auto renderer = std::make_unique<Renderer>(gl);
   renderer->initContext(colourBits);
-  // SAVER_FULL_FRAMES=1 draws every frame in full, to measure what the
+  // SAVER_FULL_FRAMES=1 draws every frame in full, =alternate a second in
+  // full and a second with the shortcuts by turns, to measure what the
   // background shortcuts save; the picture is the same either way.
   const char* full = std::getenv("SAVER_FULL_FRAMES");
-  if (full && std::strcmp(full, "1") == 0) renderer->setBackLayerShortcuts(false);
+  fullFrames_ = full && (std::strcmp(full, "1") == 0 || std::strcmp(full, "alternate") == 0);
+  alternating_ = full && std::strcmp(full, "alternate") == 0;
+  renderer->setBackLayerShortcuts(!fullFrames_);
   renderer_ = std::move(renderer);
   gl_ = &gl;
+}
+
+const char* SceneView::endDiagnosticsWindow() {
+  if (!alternating_ || !renderer_) return nullptr;
+  const char* ended = fullFrames_ ? "full" : "shortcuts";
+  fullFrames_ = !fullFrames_;
+  renderer_->setBackLayerShortcuts(!fullFrames_);
+  return ended;
 }
 
 void SceneView::paint(const scene::Scene& s, int width, int height, double dpi) {

@@ -56,12 +56,21 @@ class SceneView {
   // format: "renderer=<name> colour=R/G/B alpha=A depth=D stencil=S";
   // "" when closed.
   std::string diagnosticsLine() const;
+  // For measuring what the background shortcuts save in the same run:
+  // with SAVER_FULL_FRAMES=alternate the frames of one diagnostics window
+  // are drawn in full, those of the next with the shortcuts, and so on.
+  // Called as a window's report is written: the way its frames were drawn
+  // ("full" or "shortcuts"), the next window drawn the other way; nullptr
+  // when not alternating.
+  const char* endDiagnosticsWindow();
   Renderer* renderer() { return renderer_.get(); }
 
  private:
   std::unique_ptr<GlApi> system_;
   std::unique_ptr<Renderer> renderer_;
   const GlApi* gl_ = nullptr;
+  bool alternating_ = false;
+  bool fullFrames_ = false;
 };
 
 }  // namespace render

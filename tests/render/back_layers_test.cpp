@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/simulation.h"
 #include "render/egl_context.h"
 #include "render/renderer.h"
+#include "render/scene_view.h"
 #include "settings/memory_key_store.h"
 #include "settings/settings.h"
 
@@ -153,4 +155,27 @@ TEST(BackLayers, ScenesWhereAShortcutWouldShowAreDrawnInFull) {
     EXPECT_LE(stats.depthFreeBoxes, c.depthFreeBoxes) << c.name;
     EXPECT_EQ(stats.colourClearSkipped, c.clearSkipped) << c.name;
   }
+}
+
+// SAVER_FULL_FRAMES=alternate: each diagnostics window's frames are drawn
+// the other way, and the report says which way they were.
+TEST(BackLayers, AlternatingFramesForMeasuring) {
+  settings::MemoryKeyStore store;
+  store.setInt(settings::kSettingsKey, "Clock", 0);
+  app::Simulation sim(store, "00:00:00");
+  HeadlessContext context(800, 600);
+  setenv("SAVER_FULL_FRAMES", "alternate", 1);
+  render::SceneView view;
+  view.open(context.gl(), context.colorBits());
+  unsetenv("SAVER_FULL_FRAMES");
+  std::vector<std::string> reports;
+  std::vector<int> depthFree;
+  for (int window = 0; window < 3; ++window) {
+    view.paint(sim.window().scene(), 800, 600, 96);
+    depthFree.push_back(view.renderer()->lastFrame().depthFreeBoxes);
+    reports.push_back(view.endDiagnosticsWindow());
+  }
+  view.close();
+  EXPECT_EQ(reports, (std::vector<std::string>{"full", "shortcuts", "full"}));
+  EXPECT_EQ(depthFree, (std::vector<int>{0, 3, 0}));
 }
