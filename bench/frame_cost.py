@@ -50,6 +50,7 @@ def load(name, path):
 
 
 x11_fps = load("x11_fps", os.path.join(HERE, "x11_fps", "run.py"))
+win32_fps = load("win32_fps", os.path.join(HERE, "win32_fps", "run.py"))
 
 VARIANTS = {0: "before", 1: "window format", 2: "after", 3: "after, clock hidden"}
 
@@ -102,7 +103,6 @@ def main():
             if system == "linux":
                 renderer, samples = x11_fps.measure(saver, ":89", size, options.seconds, env)
             else:
-                win32_fps = load("win32_fps", os.path.join(HERE, "win32_fps", "run.py"))
                 _, renderer, samples = win32_fps.measure(os.path.abspath(options.windows_build),
                                                          options.seconds, ":79", env, warmup=8)
             renderers[system] = renderer

@@ -90,31 +90,51 @@ enum Variant {
   kAfterNoClock,  // the same with the clock hidden: the colour clear can go too
 };
 
+// A variant ready to draw, in a context of its own: a renderer keeps what
+// it last set in its context.  Throws when the context cannot be made.
+struct VariantFrame {
+  std::unique_ptr<render::HeadlessContext> context;
+  std::unique_ptr<render::Renderer> renderer;
+
+  VariantFrame(Variant v, int width, int height)
+      : context(std::make_unique<render::HeadlessContext>(
+            width, height, v == kBefore ? render::BufferFormat::EglFirst : render::BufferFormat::Window)),
+        renderer(std::make_unique<render::Renderer>(context->gl())) {
+    renderer->initContext(context->colorBits());
+    renderer->setBackLayerShortcuts(v >= kAfter);
+  }
+  ~VariantFrame() {
+    context->makeCurrent();
+    renderer->release();
+  }
+  // Frames drawn and finished, as before a swap.
+  void draw(const scene::Scene& s, int width, int height, int frames = 1) {
+    context->makeCurrent();
+    for (int f = 0; f < frames; ++f) {
+      renderer->drawFrame(s, width, height, 96);
+      context->gl().glFinish();
+    }
+  }
+};
+
+int clockOf(Variant v) { return v == kAfterNoClock ? 0 : 1; }
+
 // The whole frame rasterised by llvmpipe: width, height, variant.
 void BM_FrameLlvmpipe(benchmark::State& state) {
   const int width = int(state.range(0)), height = int(state.range(1));
   const auto variant = Variant(state.range(2));
-  StartedSaver saver(0, variant == kAfterNoClock ? 0 : 1);
-  std::unique_ptr<render::HeadlessContext> context;
+  StartedSaver saver(0, clockOf(variant));
+  std::unique_ptr<VariantFrame> frame;
   try {
-    context = std::make_unique<render::HeadlessContext>(
-        width, height, variant == kBefore ? render::BufferFormat::EglFirst : render::BufferFormat::Window);
+    frame = std::make_unique<VariantFrame>(variant, width, height);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
-  render::Renderer renderer(context->gl());
-  renderer.initContext(context->colorBits());
-  renderer.setBackLayerShortcuts(variant >= kAfter);
-  renderer.drawFrame(saver.scene(), width, height, 96);
-  context->gl().glFinish();
-  for (auto _ : state) {
-    renderer.drawFrame(saver.scene(), width, height, 96);
-    context->gl().glFinish();  // the picture is done, as before a swap
-  }
-  state.counters["depth_free_boxes"] = renderer.lastFrame().depthFreeBoxes;
-  state.counters["clear_skipped"] = renderer.lastFrame().colourClearSkipped;
-  renderer.release();
+  frame->draw(saver.scene(), width, height);  // builds shapes and textures once
+  for (auto _ : state) frame->draw(saver.scene(), width, height);
+  state.counters["depth_free_boxes"] = frame->renderer->lastFrame().depthFreeBoxes;
+  state.counters["clear_skipped"] = frame->renderer->lastFrame().colourClearSkipped;
 }
 BENCHMARK(BM_FrameLlvmpipe)
     ->ArgsProduct({{800}, {600}, {kBefore, kWindowFormat, kAfter, kAfterNoClock}})
@@ -137,56 +157,34 @@ BENCHMARK(BM_DrawOrderOnly)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
 // so that a machine whose speed drifts slows them alike; each round's time
 // is divided by the same round's "before".  Prints per size and variant the
 // median time per frame and the median of the per-round ratios.
-struct PairedVariant {
-  Variant variant;
-  render::HeadlessContext* context;
-  std::unique_ptr<render::Renderer> renderer;
-  const scene::Scene* scene;
-  std::vector<double> ms;  // per round, per frame
-};
-
 int runPaired(int rounds) {
   constexpr int kFramesPerTurn = 5;
   StartedSaver withClock(0, 1), withoutClock(0, 0);
+  const Variant order[] = {kBefore, kWindowFormat, kAfter, kAfterNoClock};
   for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
-    // A context each: a renderer keeps what it last set in its context.
-    std::vector<std::unique_ptr<render::HeadlessContext>> contexts;
-    std::vector<PairedVariant> variants;
-    for (const Variant v : {kBefore, kWindowFormat, kAfter, kAfterNoClock}) {
-      contexts.push_back(std::make_unique<render::HeadlessContext>(
-          width, height, v == kBefore ? render::BufferFormat::EglFirst : render::BufferFormat::Window));
-      PairedVariant p{v, contexts.back().get(), nullptr,
-                      v == kAfterNoClock ? &withoutClock.scene() : &withClock.scene(), {}};
-      p.renderer = std::make_unique<render::Renderer>(p.context->gl());
-      p.renderer->initContext(p.context->colorBits());
-      p.renderer->setBackLayerShortcuts(v >= kAfter);
-      variants.push_back(std::move(p));
-    }
-    for (int round = -1; round < rounds; ++round) {  // round -1 warms up
-      for (size_t k = 0; k < variants.size(); ++k) {
-        PairedVariant& p = variants[(k + size_t(round + 1)) % variants.size()];  // a new order each round
-        p.context->makeCurrent();
+    std::vector<std::unique_ptr<VariantFrame>> frames;
+    for (const Variant v : order) frames.push_back(std::make_unique<VariantFrame>(v, width, height));
+    std::vector<std::vector<double>> ms(frames.size());  // per variant, per round: time per frame
+    for (int round = -1; round < rounds; ++round) {      // round -1 warms up
+      for (size_t k = 0; k < frames.size(); ++k) {
+        const size_t v = (k + size_t(round + 1)) % frames.size();  // a new order each round
+        const scene::Scene& s = clockOf(order[v]) ? withClock.scene() : withoutClock.scene();
         const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < kFramesPerTurn; ++f) {
-          p.renderer->drawFrame(*p.scene, width, height, 96);
-          p.context->gl().glFinish();
-        }
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (round >= 0) p.ms.push_back(ms / kFramesPerTurn);
+        frames[v]->draw(s, width, height, kFramesPerTurn);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (round >= 0) ms[v].push_back(took / kFramesPerTurn);
       }
     }
-    auto median = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    auto median = [](std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      const size_t n = values.size();
+      return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    for (PairedVariant& p : variants) {
+    for (size_t v = 0; v < frames.size(); ++v) {
       std::vector<double> ratios;
-      for (size_t r = 0; r < p.ms.size(); ++r) ratios.push_back(p.ms[r] / variants[0].ms[r]);
-      std::printf("paired %dx%d variant=%d ms=%.3f ratio=%.4f\n", width, height, int(p.variant), median(p.ms),
+      for (size_t r = 0; r < ms[v].size(); ++r) ratios.push_back(ms[v][r] / ms[0][r]);
+      std::printf("paired %dx%d variant=%d ms=%.3f ratio=%.4f\n", width, height, int(order[v]), median(ms[v]),
                   median(ratios));
-      p.context->makeCurrent();
-      p.renderer->release();
     }
   }
   return 0;

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include <exception>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "app/display_modes.h"
 #include "motion/star_field.h"

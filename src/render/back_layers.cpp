@@ -135,8 +135,7 @@ LayerPlan planBackLayers(const std::vector<LayerItem>& items, const scene::Mat4&
     FacingFace face;
   };
   std::vector<RunBox> run;
-  size_t i = 0;
-  for (; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size(); ++i) {
     const LayerItem& item = items[i];
     if (item.role == LayerItem::Role::Nothing || item.role == LayerItem::Role::Overlay) continue;
     if (item.role != LayerItem::Role::Box || !item.filled) break;

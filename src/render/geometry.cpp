@@ -130,12 +130,16 @@ Mesh buildCube(const scene::TCube& c) {
   return m;
 }
 
-void spriteCorners(const scene::Mat4& mv, const scene::TSprite& sprite, SpriteCorner out[4]) {
-  // a and b: the local vectors whose dot product with a local direction
-  // gives its eye-space x and y (columns 0 and 1 in row-vector form).  They
-  // carry the node's scale, and the model-view applies it again.
-  Vec4 a{mv.m[0][0], mv.m[1][0], mv.m[2][0], 0};
-  Vec4 b{mv.m[0][1], mv.m[1][1], mv.m[2][1], 0};
+namespace {
+
+// The sprite's half-edges as local vectors: a along the screen's x, b along
+// its y, turned by the sprite's rotation.  From the model-view's columns 0
+// and 1 (row-vector form), the local vectors whose dot product with a local
+// direction gives its eye-space x and y; they carry the node's scale, and
+// the model-view applies it again.
+void spriteHalfEdges(const scene::Mat4& mv, const scene::TSprite& sprite, Vec4& a, Vec4& b) {
+  a = {mv.m[0][0], mv.m[1][0], mv.m[2][0], 0};
+  b = {mv.m[0][1], mv.m[1][1], mv.m[2][1], 0};
   if (sprite.Rotation != 0) {
     const double r = sprite.Rotation * kPi / 180;
     const float c = float(std::cos(r)), s = float(std::sin(r));
@@ -144,13 +148,31 @@ void spriteCorners(const scene::Mat4& mv, const scene::TSprite& sprite, SpriteCo
     a = ra, b = rb;
   }
   const float w = sprite.Width / 2, h = sprite.Height / 2;
+  a = {w * a.x, w * a.y, w * a.z, 0};
+  b = {h * b.x, h * b.y, h * b.z, 0};
+}
+
+}  // namespace
+
+void spriteCorners(const scene::Mat4& mv, const scene::TSprite& sprite, SpriteCorner out[4]) {
+  Vec4 a, b;
+  spriteHalfEdges(mv, sprite, a, b);
   auto at = [&](float sa, float sb) {
-    return Vec4{sa * w * a.x + sb * h * b.x, sa * w * a.y + sb * h * b.y, sa * w * a.z + sb * h * b.z, 1};
+    return Vec4{sa * a.x + sb * b.x, sa * a.y + sb * b.y, sa * a.z + sb * b.z, 1};
   };
   out[0] = {at(1, 1), 1, 1};
   out[1] = {at(-1, 1), 0, 1};
   out[2] = {at(-1, -1), 0, 0};
   out[3] = {at(1, -1), 1, 0};
+}
+
+float spriteDepthReach(const scene::Mat4& mv, const scene::TSprite& sprite) {
+  Vec4 a, b;
+  spriteHalfEdges(mv, sprite, a, b);
+  // A corner's eye-space z is the origin's plus its local offset taken
+  // through the model-view's column 2.
+  const Vec4 z{mv.m[0][2], mv.m[1][2], mv.m[2][2], 0};
+  return std::abs(scene::dot3(a, z)) + std::abs(scene::dot3(b, z));
 }
 
 }  // namespace render

@@ -40,5 +40,8 @@ struct SpriteCorner {
 // corners in the order (1, 1), (0, 1), (0, 0), (1, 0) of their texture
 // coordinates, counter-clockwise on the screen.
 void spriteCorners(const scene::Mat4& modelView, const scene::TSprite& sprite, SpriteCorner out[4]);
+// How far from the node's origin along the view axis those corners lie, at
+// most, in eye units.
+float spriteDepthReach(const scene::Mat4& modelView, const scene::TSprite& sprite);
 
 }  // namespace render

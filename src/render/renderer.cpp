@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "render/geometry.h"
 
@@ -184,14 +183,10 @@ LayerPlan Renderer::planLayers(const scene::Scene& s, const std::vector<scene::D
         }
         break;
       }
-      case Kind::TSprite: {
-        SpriteCorner corners[4];
-        spriteCorners(mv, n.as<scene::TSprite>(), corners);
+      case Kind::TSprite:
         out.role = LayerItem::Role::Other;
-        out.farthest = -std::numeric_limits<float>::infinity();
-        for (const SpriteCorner& c : corners) out.farthest = std::max(out.farthest, -(c.local * mv).z);
+        out.farthest = -mv.m[3][2] + spriteDepthReach(mv, n.as<scene::TSprite>());
         break;
-      }
       case Kind::THUDText: out.role = LayerItem::Role::Overlay; break;
       default: break;
     }

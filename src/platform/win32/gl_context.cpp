@@ -63,7 +63,6 @@ void GlViewer::choosePixelFormat() {
   if (index == 0 || !DescribePixelFormat(dc_, index, sizeof pfd, &pfd) || !SetPixelFormat(dc_, index, &pfd))
     throw std::runtime_error(lastErrorText());
   colorBits_ = pfd.cColorBits;
-  depthBits_ = pfd.cDepthBits;
 }
 
 void GlViewer::destroy() {

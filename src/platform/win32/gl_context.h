@@ -40,9 +40,8 @@ class GlViewer {
   void requestRepaint();
   // Horizontal pixels per inch of the window's device.
   int pixelsPerInchX() const;
-  // The chosen format's bits, for diagnostics and tests.
+  // The chosen format's colour bits.
   int colorBits() const { return colorBits_; }
-  int depthBits() const { return depthBits_; }
 
  private:
   void choosePixelFormat();
@@ -58,7 +57,6 @@ class GlViewer {
   HDC dc_ = nullptr;
   HGLRC context_ = nullptr;
   int colorBits_ = 0;
-  int depthBits_ = 0;
 };
 
 }  // namespace win32

@@ -44,7 +44,6 @@ XVisualInfo* GlxWindow::chooseVisual() {
                       GLX_BLUE_SIZE,  1,                GLX_DEPTH_SIZE, 1, None};
   XVisualInfo* visual = glx_.chooseVisual(dpy_, DefaultScreen(dpy_), attributes);
   if (!visual) throw GlxError("No double-buffered RGBA visual with a depth buffer");
-  glx_.getConfig(dpy_, visual, GLX_DEPTH_SIZE, &depthBits_);
   int red = 0, green = 0, blue = 0;
   glx_.getConfig(dpy_, visual, GLX_RED_SIZE, &red);
   glx_.getConfig(dpy_, visual, GLX_GREEN_SIZE, &green);

@@ -35,7 +35,6 @@ class GlxWindow {
 
   Window window() const { return window_; }
   bool hasContext() const { return context_ != nullptr; }
-  int depthBits() const { return depthBits_; }
   int colourBits() const { return colourBits_; }  // red + green + blue
   void makeCurrent();
   void swapBuffers();
@@ -58,7 +57,6 @@ class GlxWindow {
   Window window_ = 0;
   Colormap colormap_ = 0;
   GLXContext context_ = nullptr;
-  int depthBits_ = 0;
   int colourBits_ = 0;
 };
 
