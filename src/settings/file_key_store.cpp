@@ -1,6 +1,7 @@
 #include "settings/file_key_store.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -32,9 +33,24 @@ std::filesystem::path mirror(const std::filesystem::path& root, const std::strin
   }
 }
 
-regtext::Document parseOwn(const std::string& text) {
-  // Only ever called on text this store made from a parsed file.
-  return std::get<regtext::Document>(regtext::parse(text));
+std::string unavailable(const std::filesystem::path& file, const std::string& what) {
+  return "The settings file '" + file.string() + "' " + what;
+}
+
+// Runs a step of the store; any failure that is not already the store's own
+// error becomes one naming the file, so that nothing but a settings error
+// ever leaves the store.
+template <class F>
+auto guardedStep(const std::filesystem::path& file, F&& step) {
+  try {
+    return step();
+  } catch (const SettingsError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw SettingsUnavailable(unavailable(file, "cannot be handled: there is not enough memory."));
+  } catch (...) {
+    throw SettingsUnavailable(unavailable(file, "cannot be handled (an internal error); it is left as it was."));
+  }
 }
 
 }  // namespace
@@ -65,9 +81,16 @@ bool FileKeyStore::openOrCreate(const std::string& keyPath) {
   if (root_.empty()) return false;
   const std::filesystem::path file = mirror(root_, keyPath);
   if (file.empty()) return false;
-  const auto refuse = [&file](const std::string& what) {
-    throw SettingsUnavailable("The settings file '" + file.string() + "' " + what);
-  };
+  try {
+    return guardedStep(file, [&] { return open(file, keyPath); });
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+bool FileKeyStore::open(const std::filesystem::path& file, const std::string& keyPath) {
+  const auto refuse = [&file](const std::string& what) { throw SettingsUnavailable(unavailable(file, what)); };
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) refuse("cannot be made: its folder cannot be created (" + ec.message() + ")");
@@ -101,34 +124,35 @@ bool FileKeyStore::openOrCreate(const std::string& keyPath) {
     // file written; a load that finds its key writes nothing.
     if (!doc.lines.empty() && !doc.lines.back().empty()) doc.lines.emplace_back();
     doc.lines.push_back(regtext::sectionHeader(keyPath));
-    try {
-      doc = store(std::move(doc));
-    } catch (...) {
-      close();
-      throw;
-    }
+    doc = store(std::move(doc));
   }
   doc_ = std::move(doc);
   return true;
 }
 
 regtext::Document FileKeyStore::store(regtext::Document doc) {
-  if (!writeRefusal_.empty())
-    throw SettingsUnavailable("The settings file '" + file_.string() + "' " + writeRefusal_);
+  if (!writeRefusal_.empty()) throw SettingsUnavailable(unavailable(file_, writeRefusal_));
   // Never a file without its version line: an empty file or one written by
   // hand without it gets it on the first write.
   const bool versioned = std::any_of(doc.lines.begin(), doc.lines.end(), [](const std::string& line) {
-    return line.rfind("Windows Registry Editor Version 5.00", 0) == 0 || line.rfind("REGEDIT4", 0) == 0;
+    return regtext::lineKind(line) == regtext::LineKind::Version;
   });
   if (!versioned) {
     while (!doc.lines.empty() && doc.lines.front().empty()) doc.lines.erase(doc.lines.begin());
-    doc.lines.insert(doc.lines.begin(), {"Windows Registry Editor Version 5.00", ""});
+    doc.lines.insert(doc.lines.begin(), {std::string(regtext::kVersionLine5), ""});
   }
+  // What is written must read back: checked before the file is touched, so
+  // a fault here never leaves a file that the next run refuses.
   const std::string text = doc.text();
+  auto reread = regtext::parse(text);
+  if (const auto* error = std::get_if<regtext::ParseError>(&reread))
+    throw SettingsUnavailable(unavailable(file_, "was not written: the new text would not read back (line " +
+                                                     std::to_string(error->line) + ": " + error->reason +
+                                                     "); it is left as it was."));
   std::string reason;
   if (!fileops::replaceAtomically(file_, text, reason))
-    throw SettingsUnavailable("The settings file '" + file_.string() + "' cannot be written (" + reason + ")");
-  return parseOwn(text);
+    throw SettingsUnavailable(unavailable(file_, "cannot be written (" + reason + ")"));
+  return std::move(std::get<regtext::Document>(reread));
 }
 
 StoredValue FileKeyStore::read(const std::string& name) {
@@ -143,6 +167,10 @@ StoredValue FileKeyStore::read(const std::string& name) {
 
 bool FileKeyStore::writeInt32(const std::string& name, std::int32_t value) {
   if (file_.empty()) return false;
+  return guardedStep(file_, [&] { return write(name, value); });
+}
+
+bool FileKeyStore::write(const std::string& name, std::int32_t value) {
   const regtext::Section* section = doc_.findSection(keyPath_);
   if (!section) return false;
   const regtext::Value* old = nullptr;

@@ -61,6 +61,8 @@ class FileKeyStore : public KeyStore {
   // Writes doc (with a version line) over the file; the document as
   // stored.  Throws SettingsUnavailable when it cannot.
   regtext::Document store(regtext::Document doc);
+  bool open(const std::filesystem::path& file, const std::string& keyPath);
+  bool write(const std::string& name, std::int32_t value);
 
   std::unique_ptr<fileops::ExclusiveLock> lock_;
   std::string writeRefusal_;  // why the file cannot be written, when known at open

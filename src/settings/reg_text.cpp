@@ -88,6 +88,16 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+LineKind lineKind(std::string_view line) {
+  const std::string_view t = trimRight(trimLeft(line));
+  if (t.empty()) return LineKind::Blank;
+  if (t.front() == ';') return LineKind::Comment;
+  if (t == kVersionLine5 || t == kVersionLine4) return LineKind::Version;
+  if (t.front() == '[') return LineKind::KeyHeader;
+  if (t.front() == '"' || t.front() == '@') return LineKind::Value;
+  return LineKind::Other;
+}
+
 Section* Document::findSection(std::string_view keyPath) {
   for (auto& s : sections) {
     const std::string_view key = s.key;
@@ -129,24 +139,25 @@ std::variant<Document, ParseError> parse(std::string_view text) {
   for (std::size_t i = 0; i < doc.lines.size(); ++i) {
     const std::size_t lineNo = i + 1;
     const std::string_view t = trimRight(trimLeft(doc.lines[i]));
-    if (t.empty() || t.front() == ';') continue;
+    const LineKind kind = lineKind(t);
+    if (kind == LineKind::Blank || kind == LineKind::Comment) continue;
 
-    if (t == "Windows Registry Editor Version 5.00" || t == "REGEDIT4") {
+    if (kind == LineKind::Version) {
       if (sawVersion || !doc.sections.empty())
         return ParseError{lineNo, "the version line may only open the file"};
       sawVersion = true;
-      doc.unicode = t != "REGEDIT4";
+      doc.unicode = t != kVersionLine4;
       continue;
     }
 
-    if (t.front() == '[') {
+    if (kind == LineKind::KeyHeader) {
       if (t.back() != ']' || t.size() < 3) return ParseError{lineNo, "a key name must be closed by ']'"};
       if (t[1] == '-') return ParseError{lineNo, "a key deletion cannot be part of the settings"};
       doc.sections.push_back(Section{std::string(t.substr(1, t.size() - 2)), i, i, {}});
       continue;
     }
 
-    if (t.front() != '"' && t.front() != '@')
+    if (kind != LineKind::Value)
       return ParseError{lineNo, "expected a [key], a \"name\"=value line or a ; comment"};
     if (doc.sections.empty()) return ParseError{lineNo, "a value comes before any [key] line"};
 

@@ -58,6 +58,17 @@ struct Document {
   std::string text() const;
 };
 
+// The two version lines that may open a file.
+inline constexpr std::string_view kVersionLine5 = "Windows Registry Editor Version 5.00";
+inline constexpr std::string_view kVersionLine4 = "REGEDIT4";
+
+// What a line is, judged without its leading and trailing blanks: the one
+// definition that reading and writing a file share.  Value covers a line
+// that starts a value ("name"= or @=); the continuation lines of long hex
+// data are judged by the value they continue, not here.
+enum class LineKind { Blank, Comment, Version, KeyHeader, Value, Other };
+LineKind lineKind(std::string_view line);
+
 struct ParseError {
   std::size_t line = 0;  // 1-based
   std::string reason;
