@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
@@ -15,10 +16,20 @@
 namespace render {
 
 bool decodeImage(std::span<const std::uint8_t> bytes, Image& out) {
-  if (bytes.empty()) return false;
+  if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<int>::max())) return false;
   int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 3);
+  // The header's size is judged before any pixel memory is taken for it.
+  // A bitmap stored top row first reports its height negative here.
+  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n)) return false;
+  if (h < 0 && h >= -kMaxImageSide) h = -h;
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+  int dw = 0, dh = 0;
+  unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &dw, &dh, &n, 3);
   if (!data) return false;
+  if (dw != w || dh != h) {
+    stbi_image_free(data);
+    return false;
+  }
   out.width = w;
   out.height = h;
   out.rgba.resize(size_t(w) * h * 4);
@@ -68,6 +79,10 @@ void applyImageAlpha(Image& img, scene::ImageAlpha mode) {
 
 Image resampled(const Image& img, int width, int height) {
   if (width == img.width && height == img.height) return img;
+  // Nothing to sample from, or nothing to sample into.
+  if (img.width <= 0 || img.height <= 0 || width <= 0 || height <= 0 ||
+      img.rgba.size() < std::size_t(img.width) * std::size_t(img.height) * 4)
+    return {};
   Image out;
   out.width = width;
   out.height = height;

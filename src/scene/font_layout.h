@@ -11,10 +11,11 @@
 
 namespace scene {
 
-// Smallest power of two not below n (n >= 1).
+// Smallest power of two not below n (n >= 1); 2^30 for any n beyond it.
 int powerOfTwoAtLeast(int n);
 
-// Glyph number of a character code by the font's ranges, or -1 for none.
+// Glyph number of a character code by the font's ranges, or -1 for none
+// (also where the number would not fit an int).
 int glyphFor(const BitmapFont& font, int code);
 
 struct TexRect {
@@ -22,7 +23,9 @@ struct TexRect {
 };
 
 // The texture rectangle of glyph g on a sheet of sheetW x sheetH pixels that
-// sits at the top-left of its power-of-two texture (t = 1 its top row).
+// sits at the top-left of its power-of-two texture (t = 1 its top row).  Any
+// font numbers at all, up to the limits of int, give a finite rectangle;
+// no glyph (g < 0), an empty sheet or an empty cell give an empty one.
 TexRect glyphRect(const BitmapFont& font, int sheetW, int sheetH, int g);
 
 // One character quad in font units, u to the right and v upward from the

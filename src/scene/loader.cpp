@@ -1,6 +1,8 @@
 #include "scene/loader.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -31,6 +33,12 @@ float number(const Where& at, const json& v, const std::string& field) {
 
 int integer(const Where& at, const json& v, const std::string& field) {
   if (!v.is_number_integer()) at.fail("malformed integer in \"" + field + "\": " + v.dump());
+  // Stored as a signed or an unsigned 64-bit number; either may lie beyond
+  // an int.
+  if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                             : v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                   v.get<std::int64_t>() > std::numeric_limits<int>::max())
+    at.fail("integer out of range in \"" + field + "\": " + v.dump());
   return v.get<int>();
 }
 
@@ -451,16 +459,26 @@ std::unique_ptr<Scene> loadScene(std::string_view description) {
     throw SceneError("Scene description: line " + std::to_string(line) +
                      (near.empty() ? std::string() : ", in or after node \"" + near + "\"") +
                      ": malformed text (" + e.what() + ")");
+  } catch (const json::exception& e) {
+    // Such as a number too large for any value (1e400), which the parser
+    // refuses as out of range; its text names the number.
+    throw SceneError(std::string("Scene description: unreadable text (") + e.what() + ")");
   }
 
   auto s = std::make_unique<Scene>();
   Where at{"description"};
-  Fields(at, doc, "the description")
-      .on("library", [&](const json& v) { readLibrary(*s, v); })
-      .on("font", [&](const json& v) { readFont(*s, v); })
-      .on("viewer", [&](const json& v) { readViewer(*s, v); })
-      .on("nodes", [&](const json& v) { readNodes(*s, v); })
-      .done({"comment"});
+  try {
+    Fields(at, doc, "the description")
+        .on("library", [&](const json& v) { readLibrary(*s, v); })
+        .on("font", [&](const json& v) { readFont(*s, v); })
+        .on("viewer", [&](const json& v) { readViewer(*s, v); })
+        .on("nodes", [&](const json& v) { readNodes(*s, v); })
+        .done({"comment"});
+  } catch (const json::exception& e) {
+    // Every check above is the loader's own; this is a value of a shape
+    // that none of them foresaw.
+    at.fail(std::string("a value cannot be read (") + e.what() + ")");
+  }
   checkReferences(*s);
   collectMissingImages(*s);
   return s;

@@ -291,6 +291,70 @@ TEST(Images, GlyphSheetLayoutAndColours) {
   }
 }
 
+namespace {
+
+// A 24-bit BMP whose header claims width x height, with `pixelBytes` bytes
+// of pixel data (stb_image reads missing bytes as zero, so a short file can
+// claim a huge picture).
+std::vector<std::uint8_t> bmpClaiming(std::int32_t width, std::int32_t height, std::size_t pixelBytes) {
+  std::vector<std::uint8_t> out;
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  out.push_back('B');
+  out.push_back('M');
+  put(std::uint32_t(54 + pixelBytes), 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(std::uint32_t(width), 4);
+  put(std::uint32_t(height), 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(std::uint32_t(pixelBytes), 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  out.resize(out.size() + pixelBytes, 0x40);
+  return out;
+}
+
+}  // namespace
+
+// A header is judged before memory is taken for its pixels: an empty
+// picture, or one larger than any texture, is refused.
+TEST(Images, DecodingRefusesEmptyAndOversizedPictures) {
+  struct Case {
+    std::int32_t width, height;
+    std::size_t pixelBytes;
+    bool decodes;
+  } cases[] = {
+      {2, 2, 16, true},
+      {2, -2, 16, true},  // rows top first
+      {4, 0, 12, false},
+      {0, 4, 12, false},
+      {8388628, 20, 147, false},  // 201 bytes in all
+      {4097, 1, 12292, false},
+      {1, 4097, 16388, false},
+      {4096, 1, 12288, true},
+  };
+  for (const Case& c : cases) {
+    Image img;
+    const bool decoded = render::decodeImage(bmpClaiming(c.width, c.height, c.pixelBytes), img);
+    EXPECT_EQ(decoded, c.decodes) << c.width << " x " << c.height;
+    if (decoded) {
+      EXPECT_EQ(img.width, c.width);
+      EXPECT_EQ(img.height, std::abs(c.height));
+      EXPECT_EQ(img.rgba.size(), std::size_t(img.width) * std::size_t(img.height) * 4);
+    }
+  }
+  // Nothing to resample from gives nothing, never a read out of bounds.
+  EXPECT_TRUE(render::resampled(Image{}, 4, 4).rgba.empty());
+  EXPECT_TRUE(render::resampled(Image{0, 4, {}}, 4, 4).rgba.empty());
+}
+
 TEST(Images, DecodingRejectsWhatIsNotAPicture) {
   Image img;
   const std::uint8_t junk[] = {'B', 'M', 1, 2, 3};

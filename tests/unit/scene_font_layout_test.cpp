@@ -1,6 +1,8 @@
 // The glyph font as numbers: glyph rectangles, text layout and placement.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,4 +164,46 @@ TEST(FontLayout, RotationTurnsCounterClockwiseOnTheScreen) {
   const PixelPoint p = placeOnScreen(10, 0, 300, 550, 1, 1, 90);
   EXPECT_NEAR(p.x, 300, 1e-4);
   EXPECT_NEAR(p.y, 540, 1e-4);
+}
+
+// Font numbers anywhere in int's range: no glyph number or cell position
+// wraps around, and every rectangle and quad stays finite.
+TEST(FontLayout, FontNumbersAtTheLimitsOfInt) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  EXPECT_EQ(powerOfTwoAtLeast(kMax), 1 << 30);
+  EXPECT_EQ(powerOfTwoAtLeast((1 << 30) + 1), 1 << 30);
+
+  struct Case {
+    const char* what;
+    BitmapFont font;
+    int code;
+    int glyph;  // -1: none
+  };
+  const auto font = [](int charW, int charH, int gapX, int gapY, int hSpace, int vSpace, FontRange range) {
+    BitmapFont f;
+    f.CharWidth = charW, f.CharHeight = charH, f.GlyphsIntervalX = gapX, f.GlyphsIntervalY = gapY;
+    f.HSpace = hSpace, f.VSpace = vSpace;
+    f.Ranges = {range};
+    return f;
+  };
+  const Case cases[] = {
+      {"glyph number beyond int", font(30, 30, 1, 1, 3, 6, {kMin, kMax, kMax}), '1', -1},
+      {"range starting at int's minimum", font(30, 30, 1, 1, 3, 6, {kMin, kMax, 0}), 0, -1},
+      {"largest glyph number", font(30, 30, 1, 1, 3, 6, {48, 57, kMax - 9}), '9', kMax},
+      {"cells as wide as int goes", font(kMax, kMax, kMax, kMax, kMax, kMax, {32, 63, 0}), '1', 17},
+      {"one cell wide as int goes", font(kMax, 30, 0, 1, 0, 0, {32, 63, 0}), '1', 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(glyphFor(c.font, c.code), c.glyph);
+    const TexRect r = glyphRect(c.font, 248, 124, glyphFor(c.font, c.code));
+    for (float v : {r.left, r.top, r.right, r.bottom}) EXPECT_TRUE(std::isfinite(v));
+    std::vector<GlyphQuad> quads;
+    for (auto alignment : {TextAlignment::taLeftJustify, TextAlignment::taCenter})
+      for (auto layout : {TextLayout::tlTop, TextLayout::tlBottom}) {
+        layoutText(c.font, 248, 124, "12:34\r56", alignment, layout, quads);
+        for (const GlyphQuad& q : quads)
+          for (float v : {q.u0, q.v0, q.u1, q.v1, q.tex.left, q.tex.bottom}) EXPECT_TRUE(std::isfinite(v));
+      }
+  }
 }

@@ -268,6 +268,13 @@ TEST(SceneLoader, BadInputFailsWithOneMessageNamingNodeAndProblem) {
        {"\"Sphere1\"", "malformed"}},
       {"misspelt property", replaced(good, R"("Radius": 0.3,)", R"("Radios": 0.3,)"),
        {"\"Sphere1\"", "\"Radios\""}},
+      // Numbers beyond what the values can hold: errors of the description,
+      // never the JSON library's own.
+      {"number beyond double", replaced(good, R"("Radius": 0.3,)", R"("Radius": 1e400,)"), {"1e400"}},
+      {"integer beyond int", replaced(good, R"("CharWidth": 30)", R"("CharWidth": 4294967296)"),
+       {"font", "out of range", "CharWidth"}},
+      {"integer below int", replaced(good, R"("VSpace": 6)", R"("VSpace": -2147483649)"),
+       {"font", "out of range", "VSpace"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
