@@ -3,14 +3,16 @@
 // implement Host once; the unit tests use a fake that records every call.
 //
 // Every member is called on the user-interface thread, except postTick(),
-// which the timer's worker thread calls.  A member may throw a
-// std::exception; the main window reports its message through
-// showMessage() and goes on.
+// which the timer's worker thread calls.  A member may throw HostError,
+// whose message the main window shows through showMessage() as it is; any
+// other exception is reported as an internal error.  Either way the main
+// window goes on.
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,15 @@ class SceneView;
 
 namespace app {
 
-// A foreign window named on the command line (decimal handle; 0 for none).
-using WindowHandle = std::uint64_t;
+// A failure of the operating system's side, with a message for the user.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A foreign window named on the command line (0 for none): as wide as the
+// platform's handles (a pointer-sized HWND; X ids fit in it too).
+using WindowHandle = std::uintptr_t;
 
 struct DisplayMode {
   std::uint16_t width = 0;   // pixels

@@ -70,21 +70,24 @@ class Parser {
   }
 
   // The window id that follows a switch (attached after ':' or as the next
-  // argument); required ones must be there and valid.
-  std::optional<std::uint64_t> windowIdFor(const std::string& arg, const std::string& attached,
-                                           bool required) {
-    if (!attached.empty()) {
-      if (auto id = parseWindowId(attached)) return id;
-      throw Problem{"\"" + arg + "\" needs a window id (decimal or 0x hexadecimal)"};
-    }
+  // argument); required ones must be there and valid.  A number that no X
+  // window can have is an error wherever it stands.
+  std::optional<WindowHandle> windowIdFor(const std::string& arg, const std::string& attached, bool required) {
+    const std::string needs = "\"" + arg + "\" needs a window id (decimal or 0x hexadecimal)";
+    if (!attached.empty()) return checked(arg, attached, needs);
     if (i_ < args_.size()) {
-      if (auto id = parseWindowId(args_[i_])) {
-        ++i_;
-        return id;
-      }
+      if (readWindowId(args_[i_]).problem != WindowIdText::NotANumber) return checked(arg, args_[i_++], needs);
     }
-    if (required) throw Problem{"\"" + arg + "\" needs a window id (decimal or 0x hexadecimal)"};
+    if (required) throw Problem{needs};
     return std::nullopt;
+  }
+
+  static WindowHandle checked(const std::string& arg, const std::string& text, const std::string& needs) {
+    const WindowIdText id = readWindowId(text);
+    if (id.problem == WindowIdText::Valid) return id.id;
+    if (id.problem == WindowIdText::OutOfRange)
+      throw Problem{"\"" + arg + "\": " + text + " is no X window id (ids are below 0x20000000)"};
+    throw Problem{needs};
   }
 
   void modeSwitch(LinuxCommandLine& out, const std::string& arg, char letter, const std::string& attached) {
@@ -97,10 +100,10 @@ class Parser {
         setMode(out, arg, {Mode::Configure, 0});
         break;
       case 'a':
-        setMode(out, arg, {Mode::ChangePassword, WindowHandle(windowIdFor(arg, attached, false).value_or(0))});
+        setMode(out, arg, {Mode::ChangePassword, windowIdFor(arg, attached, false).value_or(0)});
         break;
       case 'p':
-        setMode(out, arg, {Mode::Preview, WindowHandle(*windowIdFor(arg, attached, true))});
+        setMode(out, arg, {Mode::Preview, *windowIdFor(arg, attached, true)});
         break;
     }
   }
@@ -153,14 +156,22 @@ class Parser {
 
 }  // namespace
 
-std::optional<std::uint64_t> parseWindowId(const std::string& text) {
+WindowIdText readWindowId(const std::string& text) {
   const bool hex = text.size() > 2 && text[0] == '0' && lower(text[1]) == 'x';
   const char* first = text.data() + (hex ? 2 : 0);
   const char* last = text.data() + text.size();
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(first, last, value, hex ? 16 : 10);
-  if (first == last || ec != std::errc() || end != last || value == 0) return std::nullopt;
-  return value;
+  if (first == last || end != last || (ec != std::errc() && ec != std::errc::result_out_of_range) ||
+      (ec == std::errc() && value == 0))
+    return {0, WindowIdText::NotANumber};
+  if (ec == std::errc::result_out_of_range || value > kLargestXWindowId) return {0, WindowIdText::OutOfRange};
+  return {WindowHandle(value), WindowIdText::Valid};
+}
+
+std::optional<WindowHandle> parseWindowId(const std::string& text) {
+  const WindowIdText id = readWindowId(text);
+  return id.problem == WindowIdText::Valid ? std::optional<WindowHandle>(id.id) : std::nullopt;
 }
 
 LinuxCommandLine parseLinuxCommandLine(const std::vector<std::string>& args) {
@@ -172,16 +183,6 @@ LinuxCommandLine parseLinuxCommandLine(const std::vector<std::string>& args) {
     out.error = p.message;
     return out;
   }
-}
-
-std::vector<std::string> modeArguments(const CommandLine& cmd) {
-  switch (cmd.mode) {
-    case Mode::Run: return {"/s"};
-    case Mode::Configure: return {"/c"};
-    case Mode::Preview: return {"/p", std::to_string(cmd.handle)};
-    case Mode::ChangePassword: return {"/a", std::to_string(cmd.handle)};
-  }
-  return {"/c"};
 }
 
 std::string usageText(const std::string& program) {

@@ -20,7 +20,7 @@ struct LinuxCommandLine {
   Action action = Action::Start;
   std::string error;  // for UsageError: what was wrong
   CommandLine cmd;    // the mode, as the portable program takes it
-  std::optional<std::uint64_t> windowId;  // -window-id ID
+  std::optional<WindowHandle> windowId;   // -window-id ID
   std::string display;                    // -display NAME, empty for $DISPLAY
   SettingOverrides overrides;             // for this run only
   bool fps = false;
@@ -28,12 +28,20 @@ struct LinuxCommandLine {
 
 LinuxCommandLine parseLinuxCommandLine(const std::vector<std::string>& args);
 
-// A window id as the X tools print it (0x hexadecimal) or in decimal; empty
-// for anything else, zero included (no window has it).
-std::optional<std::uint64_t> parseWindowId(const std::string& text);
+// X window ids are 32 bits with the top three clear.
+inline constexpr WindowHandle kLargestXWindowId = 0x1FFFFFFF;
 
-// The arguments that select cmd's mode in the portable program's table.
-std::vector<std::string> modeArguments(const CommandLine& cmd);
+// A window id as the X tools print it (0x hexadecimal) or in decimal.
+struct WindowIdText {
+  enum Problem { Valid, NotANumber, OutOfRange };
+  WindowHandle id = 0;
+  Problem problem = Valid;
+};
+// NotANumber for anything but such a number, zero included (no window has
+// it); OutOfRange for a number beyond kLargestXWindowId.
+WindowIdText readWindowId(const std::string& text);
+// The id, or empty for either problem.
+std::optional<WindowHandle> parseWindowId(const std::string& text);
 
 // The text --help prints (and a usage error repeats on standard error).
 std::string usageText(const std::string& program);

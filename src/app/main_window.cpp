@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/display_modes.h"
+#include "app/failure_text.h"
 #include "motion/star_field.h"
 #include "render/scene_view.h"
 #include "scene/loader.h"
@@ -40,17 +41,19 @@ MainWindow::MainWindow(Host& host, settings::KeyStore& store)
 MainWindow::~MainWindow() { timer_.stop(); }
 
 template <class F>
-void MainWindow::handled(F&& f) {
+void MainWindow::handled(std::string_view during, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    host_.showMessage(e.what());
+    host_.showMessage(failureMessage(e, during));
+  } catch (...) {
+    host_.showMessage(unknownFailureMessage(during));
   }
 }
 
 void MainWindow::loaded(const CommandLine& cmd) {
   mode_ = cmd.mode;
-  handled([&] { dispatch(cmd); });
+  handled("starting", [&] { dispatch(cmd); });
 }
 
 void MainWindow::dispatch(const CommandLine& cmd) {
@@ -98,8 +101,8 @@ void MainWindow::changePassword(WindowHandle parent) { host_.changeScreenSavePas
 void MainWindow::FormCreate() {
   // A settings problem is reported and costs nothing else: the load leaves
   // every field set, so the scene is built whole.
-  handled([&] { settings::LoadSettings(store_, settings_); });
-  handled([&] {
+  handled("loading the settings", [&] { settings::LoadSettings(store_, settings_); });
+  handled("building the scene", [&] {
     motion_.setSpeed(settings_.speed);
     hud_->setVisible(settings_.clock == 1);
     sphere20_->setVisible(settings_.star == 1);
@@ -109,14 +112,14 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::FormActivate() {
-  handled([&] {
+  handled("starting the motion", [&] {
     motion_.activate();
     host_.requestRepaint();
   });
 }
 
 void MainWindow::AsyncTimer1Timer() {
-  handled([&] {
+  handled("moving the scene", [&] {
     const std::string now = host_.longTimeText();
     std::string& text = hud_->as<scene::THUDText>().Text;
     // Set only on a change, so the text node changes once a second.
@@ -147,7 +150,7 @@ bool MainWindow::decideClose() {
 
 bool MainWindow::closeRequest() {
   bool closes = false;
-  handled([&] { closes = decideClose(); });
+  handled("deciding whether the saver may close", [&] { closes = decideClose(); });
   return closes;
 }
 
@@ -207,20 +210,26 @@ void MainWindow::shutdown() {
   }
 }
 
-int runProgram(Host& host, settings::KeyStore& store, const std::vector<std::string>& args) {
+int runProgram(Host& host, settings::KeyStore& store, const CommandLine& cmd) {
   std::unique_ptr<MainWindow> window;
   try {
     window = std::make_unique<MainWindow>(host, store);
   } catch (const std::exception& e) {
-    host.showMessage(e.what());
+    host.showMessage(failureMessage(e, "starting"));
     return 1;
   }
   host.connect(*window);
-  window->loaded(parseCommandLine(args));
+  window->loaded(cmd);
   window->FormCreate();
   host.runMessageLoop();
   window->shutdown();
   return 0;
+}
+
+int runProgram(Host& host, settings::KeyStore& store, const std::vector<std::string>& args) {
+  std::string usageError;
+  const CommandLine cmd = parseCommandLine(args, &usageError);
+  return usageError.empty() ? runProgram(host, store, cmd) : 2;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/async_timer.h"
@@ -79,8 +80,9 @@ class MainWindow final : public EventSink {
   int viewportHeight() const { return viewportHeight_; }
 
  private:
+  // Runs f; a failure is shown in a message box and the program goes on.
   template <class F>
-  void handled(F&& f);
+  void handled(std::string_view during, F&& f);
   bool decideClose();
   void dispatch(const CommandLine& cmd);
   void paint();
@@ -106,7 +108,10 @@ class MainWindow final : public EventSink {
 // The program entry after the application object: creates the main window,
 // dispatches the mode while loading completes, runs FormCreate, the message
 // loop, then stops the timer and restores the display if it was switched.
-// args excludes the program name.  Returns the exit status.
+// Returns the exit status.
+int runProgram(Host& host, settings::KeyStore& store, const CommandLine& cmd);
+// The same from the arguments (the program name excluded); 2, with nothing
+// started, for a usage error.
 int runProgram(Host& host, settings::KeyStore& store, const std::vector<std::string>& args);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "dialog/properties_dialog.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -19,8 +20,13 @@ template <typename F>
 void PropertiesDialog::guarded(F&& run) {
   try {
     run();
-  } catch (const std::exception& e) {
+  } catch (const settings::SettingsError& e) {
     host_.showError(e.what());
+  } catch (const std::exception& e) {
+    // A fault of the dialog itself: named in the dialog's own words, its
+    // raw text on standard error only.
+    std::fprintf(stderr, "Internal error in the Properties dialog: %s\n", e.what());
+    host_.showError("The Properties dialog met an internal error.");
   }
 }
 

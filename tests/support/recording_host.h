@@ -37,7 +37,7 @@ struct RecordingHost : app::Host {
   PasswordFlag flag;
   std::optional<bool> verify;
   std::string clock = "12:34:56";
-  bool clockThrows = false;
+  std::function<void()> clockFault;  // thrown from inside the clock, if set
   app::MainWindow* window = nullptr;  // the core, once connected
   std::function<void()> loop = [] {};
   std::function<void()> afterHide = [] {};
@@ -65,7 +65,7 @@ struct RecordingHost : app::Host {
   }
   bool switchDisplayMode(const DisplayMode& mode) override {
     calls.push_back("switch " + text(mode));
-    if (switchThrows) throw std::runtime_error("switch failed");
+    if (switchThrows) throw app::HostError("switch failed");
     return acceptSwitch;
   }
   void restoreDisplayMode() override { calls.push_back("restore"); }
@@ -85,7 +85,7 @@ struct RecordingHost : app::Host {
   void showPropertiesDialog(app::WindowHandle owner) override { calls.push_back("dialog " + std::to_string(owner)); }
   std::string longTimeText() override {
     calls.push_back("time stars=" + std::to_string(window ? window->starCount() : -1));
-    if (clockThrows) throw std::runtime_error("no clock");
+    if (clockFault) clockFault();
     return clock;
   }
   int pixelsPerInchX() override { return 96; }

@@ -140,11 +140,27 @@ TEST(LinuxCommandLine, WindowIdsInDecimalOrHexadecimal) {
     EXPECT_FALSE(app::parseWindowId(bad)) << bad;
 }
 
-TEST(LinuxCommandLine, ModeArgumentsSelectTheSameModeInThePortableTable) {
-  for (const app::CommandLine cmd : {app::CommandLine{Mode::Run, 0}, app::CommandLine{Mode::Configure, 0},
-                                     app::CommandLine{Mode::Preview, 0x800000},
-                                     app::CommandLine{Mode::ChangePassword, 42}})
-    EXPECT_EQ(app::parseCommandLine(app::modeArguments(cmd)), cmd) << app::modeName(cmd.mode);
+// X ids are 32 bits with the top three clear: a number beyond that is a
+// usage error wherever an id stands, never an id cut down to another's.
+TEST(LinuxCommandLine, WindowIdsBeyondTheXRangeAreUsageErrors) {
+  const std::string ids[] = {"536870912",   "0x20000000",          "4294967296",          "0x100000000",
+                             "9223372036854775808", "0x8000000000000000", "18446744073709551615",
+                             "18446744073709551616", "0x10000000000000000"};
+  for (const std::string& id : ids) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/p", id}, std::vector<std::string>{"/p:" + id},
+          std::vector<std::string>{"/a", id}, std::vector<std::string>{"/c:" + id},
+          std::vector<std::string>{"/c", id}, std::vector<std::string>{"-window-id", id}}) {
+      const LinuxCommandLine got = app::parseLinuxCommandLine(args);
+      EXPECT_EQ(got.action, Action::UsageError) << joined(args);
+      EXPECT_NE(got.error.find("no X window id"), std::string::npos) << joined(args) << ": " << got.error;
+    }
+  }
+  // The largest id there can be is kept whole.
+  const LinuxCommandLine top = app::parseLinuxCommandLine({"/p", "0x1fffffff"});
+  ASSERT_EQ(top.action, Action::Start);
+  EXPECT_EQ(top.cmd.handle, 0x1fffffffu);
+  EXPECT_EQ(app::parseLinuxCommandLine({"-window-id", "536870911"}).windowId, 0x1fffffffu);
 }
 
 TEST(LinuxCommandLine, UsageNamesModesSwitchesAndTheSettingsFile) {

@@ -8,9 +8,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/display_modes.h"
@@ -285,12 +287,37 @@ TEST_F(Startup, AnErrorInsideATickSkipsItsRestAndTheNextTickRuns) {
   app::MainWindow w(host, store);
   w.FormCreate();
   w.FormActivate();
-  host.clockThrows = true;
+  host.clockFault = [] { throw app::HostError("no clock"); };
   const auto counter = w.motion().driver().balanceCounter;
   w.AsyncTimer1Timer();
   EXPECT_EQ(host.messages, std::vector<std::string>{"no clock"});
   EXPECT_EQ(w.motion().driver().balanceCounter, counter);
-  host.clockThrows = false;
+  host.clockFault = nullptr;
   w.AsyncTimer1Timer();
   EXPECT_EQ(w.motion().driver().balanceCounter, counter + 1);
+}
+
+// Whatever a fault's type, the user reads what failed in the saver's own
+// words, never a library's text.
+TEST_F(Startup, FaultsOfAnyKindAreNamedInTheSaversWords) {
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    std::string message;
+  } cases[] = {
+      {"variant", [] { (void)std::get<int>(std::variant<int, double>(1.0)); },
+       "The saver met an internal error while moving the scene."},
+      {"range", [] { (void)std::vector<int>().at(3); }, "The saver met an internal error while moving the scene."},
+      {"memory", [] { throw std::bad_alloc(); }, "There was not enough memory while moving the scene."},
+      {"not an exception", [] { throw 42; }, "The saver met an internal error while moving the scene."},
+  };
+  for (const auto& c : cases) {
+    RecordingHost h;
+    app::MainWindow w(h, store);
+    w.FormCreate();
+    w.FormActivate();
+    h.clockFault = c.fault;
+    w.AsyncTimer1Timer();
+    EXPECT_EQ(h.messages, std::vector<std::string>{c.message}) << c.what;
+  }
 }

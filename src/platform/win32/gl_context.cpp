@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/pixel_format.h"
 
@@ -21,7 +22,8 @@ void GlViewer::attach(HWND window, const render::SceneView* view) {
   if (!createContext_ || !makeCurrent_ || !deleteContext_) return;
   choosePixelFormat();
   context_ = createContext_(dc_);
-  if (!context_ || !makeCurrent_(dc_, context_)) throw std::runtime_error(lastErrorText());
+  if (!context_ || !makeCurrent_(dc_, context_))
+    throw app::HostError("Could not make an OpenGL drawing context (" + lastErrorText() + ")");
 }
 
 void GlViewer::makeCurrent() {
@@ -61,7 +63,7 @@ void GlViewer::choosePixelFormat() {
     index = ChoosePixelFormat(dc_, &want);
   }
   if (index == 0 || !DescribePixelFormat(dc_, index, sizeof pfd, &pfd) || !SetPixelFormat(dc_, index, &pfd))
-    throw std::runtime_error(lastErrorText());
+    throw app::HostError("Could not set the drawing buffer's pixel format (" + lastErrorText() + ")");
   colorBits_ = pfd.cColorBits;
 }
 

@@ -68,11 +68,11 @@ Win32Host::Win32Host(HINSTANCE instance, settings::KeyStore& store) : instance_(
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kClientHeight) / 2;
   form_ = CreateWindowExA(0, kFormClass, "Form1", WS_POPUP | WS_CLIPCHILDREN, left, top, kClientWidth,
                           kClientHeight, nullptr, nullptr, instance, this);
-  if (!form_) throw std::runtime_error(lastErrorText());
+  if (!form_) throw app::HostError("Could not create the saver's window (" + lastErrorText() + ")");
   // A window of this thread that the timer's worker sends ticks to; it takes
   // them only while this thread waits for messages.
   tickWindow_ = CreateWindowExA(0, kTickClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-  if (!tickWindow_) throw std::runtime_error(lastErrorText());
+  if (!tickWindow_) throw app::HostError("Could not create the saver's timer window (" + lastErrorText() + ")");
 
   const bool haveGl = view_.loadSystemLibrary();
   viewer_.attach(form_, haveGl ? &view_ : nullptr);

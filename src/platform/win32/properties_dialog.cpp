@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/host.h"
 #include "platform/win32/dialog_layout.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/message_box.h"
@@ -87,7 +88,7 @@ void PropertiesDialogView::createWindows() {
   AdjustWindowRectEx(&rc, kFormStyle, FALSE, kFormExStyle);
   form_ = CreateWindowExA(kFormExStyle, kFormClass, f.caption.c_str(), kFormStyle, f.left, f.top,
                           rc.right - rc.left, rc.bottom - rc.top, owner_, nullptr, instance_, this);
-  if (!form_) throw std::runtime_error(lastErrorText());
+  if (!form_) throw app::HostError("Could not create the Properties dialog (" + lastErrorText() + ")");
 
   // Parents before their children; each parent's children then stacked in
   // tab order (labels, which take no focus, last), as the z order is the
@@ -196,7 +197,7 @@ void PropertiesDialogView::createControl(const Control& c) {
   HWND hwnd = CreateWindowExA(exStyle, cls, c.caption.c_str(), style, c.left, c.top, c.width, c.height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + int(c.id))), instance_,
                               nullptr);
-  if (!hwnd) throw std::runtime_error(lastErrorText());
+  if (!hwnd) throw app::HostError("Could not create the Properties dialog's controls (" + lastErrorText() + ")");
   windows_[std::size_t(c.id)] = hwnd;
   if (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox)
     SendMessageA(hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -10,11 +10,13 @@
 
 #include <stdexcept>
 
+#include "app/host.h"
+
 namespace x11 {
 
-class GlxError : public std::runtime_error {
+class GlxError : public app::HostError {
  public:
-  using std::runtime_error::runtime_error;
+  using app::HostError::HostError;
 };
 
 class GlxWindow {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/failure_text.h"
 #include "app/linux_command_line.h"
 #include "app/setting_overrides.h"
 #include "app/main_window.h"
@@ -119,10 +120,12 @@ int main(int argc, char** argv) {
     // Options on the command line hold for this run and are never saved.
     app::OverridingKeyStore runStore(*store, line.overrides);
     try {
-      status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, app::modeArguments(cmd));
+      status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, cmd);
       completed = true;
     } catch (const std::exception& e) {
-      x11::showMessageBox(e.what());
+      x11::showMessageBox(app::failureMessage(e, "running"));
+    } catch (...) {
+      x11::showMessageBox(app::unknownFailureMessage("running"));
     }
   }
   // The mode is back unless the program stopped half-way; then the

@@ -42,6 +42,15 @@ def usage_errors_leave_the_display_alone():
             check(saver.wait_exit(15) == 2, "%r is a usage error: status 2" % args)
             check("Usage:" in saver.stderr() and not find_windows("Form1", visible=False),
                   "%r: usage on standard error, no window made" % args)
+    # Ids no X window can have are refused before any display is opened:
+    # here there is none to open.
+    for args in (["/p", "0x20000000"], ["/p", "18446744073709551615"], ["/c:0x8000000000000000"],
+                 ["/a", "0x8000000000000000"], ["-window-id", "18446744073709551616"]):
+        with Saver(args, env={"DISPLAY": ":no-such-display"}) as saver:
+            status = saver.wait_exit(15)
+            check(status == 2, "%r is a usage error: status %r, not 2" % (args, status))
+            check("is no X window id" in saver.stderr() and "Usage:" in saver.stderr(),
+                  "%r: the id named and the usage on standard error: %r" % (args, saver.stderr()[-300:]))
 
 
 def change_password_ends_at_once():

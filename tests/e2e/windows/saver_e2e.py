@@ -457,6 +457,20 @@ def command_line():
         check(p.poll() is not None, '/a 0 did not end within 15 s')
         check(not seen, '/a showed windows: %r' % seen)
 
+        # A handle no window can have is a usage error, before any window.
+        for args in (['/p', '18446744073709551616'], ['/c:-9223372036854775809'], ['/a', '99999999999999999999']):
+            p = s.start_saver(*args)
+            seen = []
+            deadline = time.monotonic() + 15
+            while p.poll() is None and time.monotonic() < deadline:
+                seen += [w for w in s.windows() if w.cls in ('TForm1', 'TForm2', '#32770')]
+                time.sleep(0.1)
+            check(p.poll() == 2, '%s: status %r, not the usage error 2' % (' '.join(args), p.poll()))
+            out = s.output(p)
+            check('is not a window handle' in out and 'Usage' in out,
+                  '%s: no usage message on standard error: %r' % (' '.join(args), out[-300:]))
+            check(not seen, '%s showed windows: %r' % (' '.join(args), seen))
+
         # A bare /p has no handle: run mode.
         p, form = full_screen_saver(s, '/p')
         s.xdotool('key', 'q')
