@@ -1,14 +1,34 @@
 #pragma once
 // Counts heap allocations by replacing the global operator new.  Include it
 // in exactly one source file of a program (a test or a benchmark).
+//
+// Under ThreadSanitizer the sanitizer's runtime owns operator new (it must
+// see every allocation), and a second definition collides with it: there
+// nothing is replaced, kCounting is false and a test that counts says it
+// is skipped.
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#define SAVER_ALLOCATIONS_UNCOUNTED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SAVER_ALLOCATIONS_UNCOUNTED 1
+#endif
+#endif
+
 namespace allocation_counter {
 inline std::atomic<long long> count{0};
-}
+#ifdef SAVER_ALLOCATIONS_UNCOUNTED
+inline constexpr bool kCounting = false;
+#else
+inline constexpr bool kCounting = true;
+#endif
+}  // namespace allocation_counter
+
+#ifndef SAVER_ALLOCATIONS_UNCOUNTED
 
 // GCC pairs the free() below with the replaced new by mistake.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -20,3 +40,4 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif

@@ -15,6 +15,8 @@ std::atomic<long long>& allocations = allocation_counter::count;
 }
 
 TEST(TickAllocation, NoHeapAllocationPerTickOnceRunning) {
+  if (!allocation_counter::kCounting)
+    GTEST_SKIP() << "the thread sanitizer's runtime owns operator new: allocations cannot be counted here";
   {
     const long long before = allocations.load();
     std::vector<int> v(10);
