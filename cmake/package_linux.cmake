@@ -1,8 +1,9 @@
-# The Linux package: `cmake --build --preset linux --target package` writes
-# quenvold-screensaver_<version>_<arch>.deb.  The hack and its XML are
-# installed by src/platform/x11; this adds what a user's system expects
-# around them (a command on the PATH, the man page, the menu entry and its
-# icon, the licence) and the Debian package settings.
+# The Linux packages: `cmake --build --preset linux --target package` writes
+# quenvold-screensaver_<version>_<arch>.deb and, when rpmbuild is installed,
+# quenvold-screensaver-<version>-<release>.<arch>.rpm with the same files.
+# The hack and its XML are installed by src/platform/x11; this adds what a
+# user's system expects around them (a command on the PATH, the man page, the
+# menu entry and its icon, the licence) and the package settings.
 if(WIN32)
   return()
 endif()
@@ -83,4 +84,45 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The RPM, for Fedora, openSUSE and the like: the .deb's files byte for byte.
+find_program(QUENVOLD_RPMBUILD rpmbuild)
+if(QUENVOLD_RPMBUILD)
+  list(APPEND CPACK_GENERATOR RPM)
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)  # <name>-<version>-<release>.<arch>.rpm
+  set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Amusements/Graphics")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  # Requires come from rpmbuild's reading of the hack's libraries.  Its own
+  # pass over the files (strip, recompress) is skipped: they are the .deb's,
+  # stripped and compressed already, and stay so whatever the build host's
+  # rpmbuild does.
+  set(CPACK_RPM_SPEC_INSTALL_POST /bin/true)
+  # No /usr/lib/.build-id links: the .deb has none, the debug information is
+  # not shipped.
+  set(QUENVOLD_RPM_DEFINES "%define _build_id_links none")
+  # A weak dependency where this rpmbuild knows one (CPack 3.25 has no
+  # variable for it): the hack runs without XScreenSaver too.
+  execute_process(COMMAND ${QUENVOLD_RPMBUILD} --querytags OUTPUT_VARIABLE rpm_tags ERROR_QUIET)
+  if(rpm_tags MATCHES "(^|\n)RECOMMENDS\n")
+    string(APPEND QUENVOLD_RPM_DEFINES "\nRecommends: xscreensaver")
+  endif()
+  set(CPACK_RPM_SPEC_MORE_DEFINE "${QUENVOLD_RPM_DEFINES}")
+  # Own only the package's folders and XScreenSaver's (which it may come
+  # before); those of the system belong to its filesystem packages.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/libexec /usr/share/man /usr/share/man/man6 /usr/share/applications /usr/share/icons
+    /usr/share/icons/hicolor /usr/share/icons/hicolor/32x32 /usr/share/icons/hicolor/32x32/apps)
+  # CPack marks files of absolute destinations (the hack, its XML) as
+  # %config, which they are not: listed here, with an attribute that keeps
+  # their modes (CPack wants one), they are plain files.
+  set(CPACK_RPM_USER_FILELIST
+    "%attr(-,root,root) ${XSCREENSAVER_HACK_DIR}/quenvold"
+    "%attr(-,root,root) ${XSCREENSAVER_CONFIG_DIR}/quenvold.xml"
+    "%license /usr/share/doc/${QUENVOLD_PACKAGE}/copyright"
+    "%doc /usr/share/doc/${QUENVOLD_PACKAGE}/changelog.gz")
+else()
+  message(STATUS "rpmbuild not found (Debian package rpm): the package target writes the .deb only")
+endif()
 include(CPack)

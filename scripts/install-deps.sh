@@ -15,6 +15,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   weston xwayland x11-xserver-utils
   xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db
+  nsis rpm
 )
 
 missing=()

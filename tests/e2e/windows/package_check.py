@@ -117,8 +117,9 @@ def main():
             failures.append(message)
 
     out = tempfile.mkdtemp(prefix='saver-package-')
-    subprocess.run(['cpack', '--config', os.path.join(build, 'CPackConfig.cmake'), '-B', out], check=True,
-                   stdout=subprocess.DEVNULL)
+    # The zip alone: the set-up program beside it has a test of its own.
+    subprocess.run(['cpack', '-G', 'ZIP', '--config', os.path.join(build, 'CPackConfig.cmake'), '-B', out],
+                   check=True, stdout=subprocess.DEVNULL)
     name = 'quenvold-screensaver-%s-windows.zip' % version
     with zipfile.ZipFile(os.path.join(out, name)) as z:
         listing = sorted(z.namelist())
