@@ -33,7 +33,9 @@ def each_command_line_starts_its_mode():
         with Saver(args) as saver:
             got = wait_until(lambda: mode_shown(saver), 20, "a mode for %s" % args)
             check(got == want, "%s starts %s mode" % (" ".join(args) or "no arguments", want))
-            check(end(saver, got) == 0, "%s ends with status 0" % (" ".join(args) or "no arguments"))
+            status = end(saver, got)
+            check(status == 0, "%s ends with status 0 (%r; %s)" % (" ".join(args) or "no arguments", status,
+                                                                 saver.stderr()[-2000:]))
 
 
 def usage_errors_leave_the_display_alone():
@@ -48,7 +50,7 @@ def usage_errors_leave_the_display_alone():
                  ["/a", "0x8000000000000000"], ["-window-id", "18446744073709551616"]):
         with Saver(args, env={"DISPLAY": ":no-such-display"}) as saver:
             status = saver.wait_exit(15)
-            check(status == 2, "%r is a usage error: status %r, not 2" % (args, status))
+            check(status == 2, "%r is a usage error: status 2 (%r)" % (args, status))
             check("is no X window id" in saver.stderr() and "Usage:" in saver.stderr(),
                   "%r: the id named and the usage on standard error: %r" % (args, saver.stderr()[-300:]))
 

@@ -57,7 +57,8 @@ def fresh_settings_are_stored_and_a_click_keeps_the_others():
         check(True, 'a click on "Rotate" stores "Rot" 1 and keeps the others')
 
         check(host("close", dialog) is not None, "the dialog is asked to close")
-        check(saver.wait_exit(15) == 0, "closing the dialog ends the process with status 0")
+        status = saver.wait_exit(15)
+        check(status == 0, "closing the dialog ends the process with status 0 (%r; %s)" % (status, saver.stderr()[-2000:]))
 
 
 def a_clock_of_the_wrong_type_is_reported_and_the_dialog_opens_on_the_rest():
