@@ -65,9 +65,9 @@ class X11Host final : public app::Host {
 
   // Run mode, before anything else is made or switched: takes the keyboard
   // and the pointer, on the root window, and holds them for the whole run
-  // (a message box borrows them).  Without both no key or click could end
-  // the saver, so run mode must not start: another program may hold one
-  // for a moment (a menu, a key still down), so it tries for about a
+  // (a message box borrows them).  Without both, some key or click could
+  // not end the saver, so run mode must not start.  Another program may
+  // hold one for a moment (a menu, a key still down): it tries for about a
   // second.  Empty when both are had; else the sentence for standard error
   // that names what another program holds.
   std::string claimInput();
