@@ -101,10 +101,10 @@ def main():
             print("round %d: %s %s ..." % (round_index + 1, system, size), flush=True)
             env = {"SAVER_FULL_FRAMES": "alternate"}
             if system == "linux":
-                renderer, samples = x11_fps.measure(saver, ":89", size, options.seconds, env)
+                renderer, samples = x11_fps.measure(saver, None, size, options.seconds, env)
             else:
                 _, renderer, samples = win32_fps.measure(os.path.abspath(options.windows_build),
-                                                         options.seconds, ":79", env, warmup=8)
+                                                         options.seconds, None, env, warmup=8)
             renderers[system] = renderer
             got = runs.setdefault((system, size), {"full": [], "shortcuts": [], "pairs": [], "drawn": True})
             for ticks, frames, how in samples:

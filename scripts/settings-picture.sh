@@ -3,12 +3,14 @@
 # Debian's xscreensaver-settings, from the built package.  Needs root (it
 # shows the package's XML in XScreenSaver's folder through a private mount,
 # so the machine's own folder is untouched) and the Linux package built
-# (cmake --build --preset linux --target package).  Display :89.
+# (cmake --build --preset linux --target package).  Its Xvfb takes a free
+# display number.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(ls build/linux/quenvold-screensaver_*_*.deb | head -n 1)
 work=$(mktemp -d /tmp/settings-picture-XXXXXX)
 chmod 755 "$work"
+settings= xvfb=
 trap 'kill "$settings" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 dpkg-deb -x "$deb" "$work/root"
@@ -19,10 +21,13 @@ printf 'mode: one\nselected: 0\nsplash: False\nprograms: GL: quenvold --root \\n
   > "$work/home/.xscreensaver"
 chown -R nobody:nogroup "$work/home"
 
-export DISPLAY=:89
-Xvfb :89 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb writes the number it took once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+number=$(cat "$work/display")
+[[ -n "$number" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
 
 unshare -m sh -c "mount --bind '$work/config' /usr/share/xscreensaver/config &&
   HOME='$work/home' XDG_CONFIG_HOME='$work/home' PATH='$work/root/usr/libexec/xscreensaver':\$PATH \

@@ -5,10 +5,10 @@
 
 BUILD_DIR is the Windows build tree (default build/windows); it must hold
 saver.scr and the e2e helper programs (cmake --build BUILD_DIR --target
-saver win_probe).  The saver runs on its own Xvfb display (:79) with the
-diagnostics switch on (SAVER_DIAGNOSTICS=1), which writes
-"ticks/s=<n> frames/s=<n>" once a second; the first two seconds are left out
-as warm-up.  The target: at least 95 ticks per second, a frame for each tick,
+saver win_probe).  The saver runs on an Xvfb of its own, on a free display
+number (or BENCH_DISPLAY), with the diagnostics switch on
+(SAVER_DIAGNOSTICS=1), which writes "ticks/s=<n> frames/s=<n>" once a
+second; the first two seconds are left out as warm-up.  The target: at least 95 ticks per second, a frame for each tick,
 out of a limit of 100 (one tick per 10 ms wait).
 """
 import os
@@ -27,7 +27,7 @@ from wine_session import WineSession, wait_for  # noqa: E402
 RATE = re.compile(r'^ticks/s=(\d+) frames/s=(\d+)(?: (full|shortcuts))?$')
 
 
-def measure(build, seconds, display=':79', extra_env=None, warmup=2):
+def measure(build, seconds, display=None, extra_env=None, warmup=2):
     """Runs saver.scr /s from the Windows build tree on its own 800 x 600
     Xvfb with the diagnostics switch and `extra_env`; returns (display mode
     while running, renderer line, [(ticks, frames, how drawn or None), ...]) for `seconds`
@@ -60,7 +60,7 @@ def measure(build, seconds, display=':79', extra_env=None, warmup=2):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build', 'windows'))
     seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-    mode, renderer, rates = measure(build, seconds, os.environ.get('BENCH_DISPLAY', ':79'))
+    mode, renderer, rates = measure(build, seconds, os.environ.get('BENCH_DISPLAY'))
     print('renderer: %s' % (renderer or '(not reported)'))
     ticks = [t for t, _, _ in rates]
     frames = [f for _, f, _ in rates]

@@ -2,13 +2,14 @@
 """Ticks and frames per second of the Linux saver in run mode, drawn natively
 by Mesa (llvmpipe under Xvfb).
 
-  bench/x11_fps/run.py [--saver PATH] [--seconds N] [--display :89]
+  bench/x11_fps/run.py [--saver PATH] [--seconds N] [--display :N]
                        [--size 800x600] [--env NAME=VALUE ...]
 
-Starts its own Xvfb of the given size (x 24), runs "saver /s" with
-SAVER_DIAGNOSTICS=1 and the given environment, reads its once-a-second
-"ticks/s=<n> frames/s=<n>" lines, drops the first (start-up) second and
-prints each second and the summary.  The target is at least 97 ticks per
+Starts its own Xvfb of the given size (x 24) on a free display number (or
+the one --display names), runs "saver /s" with SAVER_DIAGNOSTICS=1 and the
+given environment, reads its once-a-second "ticks/s=<n> frames/s=<n>"
+lines, drops the first (start-up) second and prints each second and the
+summary.  The target is at least 97 ticks per
 second (the timer's limit is 100) with a frame for every tick; the exit
 status says whether it was met.  bench/frame_cost.py calls measure().
 """
@@ -21,34 +22,32 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+import x_server  # noqa: E402
+
 DEFAULT_SAVER = os.path.join(HERE, "..", "..", "build", "linux", "src", "platform", "x11", "saver")
 # With SAVER_FULL_FRAMES=alternate a report also says how its frames were drawn.
 LINE = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)(?: (full|shortcuts))?$")
 
 
 def measure(saver, display, size, seconds, extra_env=None, echo=False):
-    """Runs the saver in run mode on a fresh Xvfb of `size` ("800x600") and
-    returns (renderer line, [(ticks, frames, how drawn or None), ...]) for
+    """Runs the saver in run mode on a fresh Xvfb of `size` ("800x600"), on
+    `display` or a free one when that is None, and returns (renderer line, [(ticks, frames, how drawn or None), ...]) for
     `seconds` seconds after the first."""
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", size + "x24", "-nolisten",
-                             "tcp", "-noreset"], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    try:
+        xvfb, display = x_server.start(["Xvfb", "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"],
+                                       display, timeout=20, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+    except x_server.XServerError as e:
+        raise RuntimeError(str(e))
     saver_process = None
     home = tempfile.mkdtemp(prefix="saver-bench-")
     try:
         env = dict(os.environ, DISPLAY=display, SAVER_DIAGNOSTICS="1",
                    XDG_CONFIG_HOME=home, HOME=home, **(extra_env or {}))
         env.pop("XSCREENSAVER_WINDOW", None)
-        deadline = time.monotonic() + 20
-        while subprocess.run(["xdotool", "getmouselocation"], env=env,
-                             capture_output=True).returncode != 0:
-            if time.monotonic() > deadline or xvfb.poll() is not None:
-                raise RuntimeError("Xvfb on %s did not start" % display)
-            time.sleep(0.1)
-
         saver_process = subprocess.Popen([saver, "/s"], env=env, stderr=subprocess.PIPE, text=True)
         samples = []
         renderer = ""
@@ -73,15 +72,14 @@ def measure(saver, display, size, seconds, extra_env=None, echo=False):
                 saver_process.wait(10)
             except subprocess.TimeoutExpired:
                 saver_process.kill()
-        xvfb.terminate()
-        xvfb.wait()
+        x_server.stop(xvfb)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--saver", default=DEFAULT_SAVER)
     parser.add_argument("--seconds", type=int, default=12)
-    parser.add_argument("--display", default=":89")
+    parser.add_argument("--display", default=None, help="a display to use instead of a free one")
     parser.add_argument("--size", default="800x600")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
     options = parser.parse_args()

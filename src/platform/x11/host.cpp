@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -328,28 +329,62 @@ void X11Host::postTick() {
   (void)!write(tickFd_, &one, sizeof one);
 }
 
-void X11Host::takeInput() {
-  if (placement_ != Placement::FullScreen || !viewer_ || grabbed_) return;
-  const Window w = viewer_->window();
-  XRaiseWindow(dpy_, w);
-  XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
-  // Another client may hold a grab for a moment (a menu, a key being
-  // released); try for a second, then run without.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int keyboard = XGrabKeyboard(dpy_, w, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-    // Not confined to the window: a click on another monitor's cover ends
-    // the saver as one on the scene does.
-    const int pointer = XGrabPointer(dpy_, w, True, ButtonPressMask, GrabModeAsync,
-                                     GrabModeAsync, None, cursorCount_ < 0 ? blank_ : None,
-                                     CurrentTime);
+X11Host::HeldElsewhere X11Host::grabInput() {
+  // On the root window: it is always viewable, so the grabs can be had
+  // before the saver's own window is shown, and they stay the same when it
+  // is.  Events on the saver's windows still reach them (owner events); a
+  // click on another monitor's cover ends the saver as one on the scene does.
+  const Window root = DefaultRootWindow(dpy_);
+  // Another client may hold a grab for a moment; screen lockers give it
+  // about a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  bool told = false;
+  for (;;) {
+    const int keyboard = XGrabKeyboard(dpy_, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(dpy_, root, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                     cursorCount_ < 0 ? blank_ : None, CurrentTime);
     if (keyboard == GrabSuccess && pointer == GrabSuccess) {
       grabbed_ = true;
-      break;
+      XFlush(dpy_);
+      return {};
     }
     if (keyboard == GrabSuccess) XUngrabKeyboard(dpy_, CurrentTime);
     if (pointer == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+    const HeldElsewhere held{keyboard != GrabSuccess, pointer != GrabSuccess};
+    if (std::chrono::steady_clock::now() >= deadline) {
+      XFlush(dpy_);
+      return held;
+    }
+    if (!told && app::Diagnostics::enabledByEnvironment()) {
+      told = true;
+      writeDiagnosticsLine("waiting for the keyboard and pointer grabs");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+std::string X11Host::claimInput() {
+  if (grabbed_) return {};
+  const HeldElsewhere held = grabInput();
+  if (!held.keyboard && !held.pointer) return {};
+  const char* what = held.keyboard && held.pointer ? "both the keyboard and the pointer"
+                     : held.keyboard               ? "the keyboard"
+                                                   : "the pointer";
+  return std::string("The screen saver does not start: another program holds ") + what +
+         " (an X input grab).  Run mode covers the screen only when it has both, so that a key or a click "
+         "always ends it.";
+}
+
+void X11Host::takeInput() {
+  if (placement_ != Placement::FullScreen || !viewer_) return;
+  if (mapped_) {
+    const Window w = viewer_->window();
+    XRaiseWindow(dpy_, w);
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+  }
+  // Held since the start, unless a message box borrowed them; a grab that
+  // another client took meanwhile leaves the saver running without.
+  if (!grabbed_) grabInput();
   XFlush(dpy_);
 }
 

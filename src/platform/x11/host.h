@@ -63,12 +63,26 @@ class X11Host final : public app::Host {
   // -fps: the frame rate over each frame.
   void showFrameRate();
 
+  // Run mode, before anything else is made or switched: takes the keyboard
+  // and the pointer, on the root window, and holds them for the whole run
+  // (a message box borrows them).  Without both, some key or click could
+  // not end the saver, so run mode must not start.  Another program may
+  // hold one for a moment (a menu, a key still down): it tries for about a
+  // second.  Empty when both are had; else the sentence for standard error
+  // that names what another program holds.
+  std::string claimInput();
+
  private:
   enum class Placement { TopLevel, FullScreen, Embedded, Preview };
 
   void handle(XEvent& event);
   void onMapped();
   void askForFullScreen();
+  struct HeldElsewhere {
+    bool keyboard = false;
+    bool pointer = false;
+  };
+  HeldElsewhere grabInput();
   void takeInput();
   void releaseInput();
   void follow(Window parent);

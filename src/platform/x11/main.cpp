@@ -117,15 +117,24 @@ int main(int argc, char** argv) {
     x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr, *store);
     x11::X11Host::installStopSignals();
     if (line.fps) host.showFrameRate();
+    // Run mode starts only with the keyboard and the pointer in hand: before
+    // its window is made, the mode switched or anything shown.
+    const std::string heldElsewhere =
+        cmd.mode == app::Mode::Run && !embedInto ? host.claimInput() : std::string();
     // Options on the command line hold for this run and are never saved.
     app::OverridingKeyStore runStore(*store, line.overrides);
-    try {
-      status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, cmd);
-      completed = true;
-    } catch (const std::exception& e) {
-      x11::showMessageBox(app::failureMessage(e, "running"));
-    } catch (...) {
-      x11::showMessageBox(app::unknownFailureMessage("running"));
+    if (!heldElsewhere.empty()) {
+      std::fprintf(stderr, "%s\n", heldElsewhere.c_str());
+      completed = true;  // nothing was switched
+    } else {
+      try {
+        status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, cmd);
+        completed = true;
+      } catch (const std::exception& e) {
+        x11::showMessageBox(app::failureMessage(e, "running"));
+      } catch (...) {
+        x11::showMessageBox(app::unknownFailureMessage("running"));
+      }
     }
   }
   // The mode is back unless the program stopped half-way; then the

@@ -17,7 +17,7 @@ namespace {
 // temporary folder with the user's id where there is no runtime folder.
 std::filesystem::path lockPath(const std::string& displayName) {
   std::string name;
-  for (char c : displayName.empty() ? std::string(":0") : displayName)
+  for (char c : displayName)
     name += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '_';
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime && std::filesystem::path(runtime).is_absolute())
@@ -29,6 +29,9 @@ std::filesystem::path lockPath(const std::string& displayName) {
 }  // namespace
 
 bool RunLock::take(const std::string& displayName) {
+  // Without a display name no display opens: there is nothing to share,
+  // and whatever runs on :0 must not make this saver end as a second one.
+  if (displayName.empty()) return true;
   const std::filesystem::path path = lockPath(displayName);
   // O_NOFOLLOW and O_NONBLOCK: nothing planted at that name can redirect
   // or hold the saver.

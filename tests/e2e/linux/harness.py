@@ -1,8 +1,10 @@
 """What the Linux end-to-end tests share: an X server of their own, the
 saver as a child process, polling with time-outs, and reading windows.
 
-Every process started here dies with the test (parent-death signal), so a
-test killed by CTest's time-out leaves no X server behind.
+The X server takes a display number nobody else uses (E2E_DISPLAY, when
+set, names one instead); DISPLAY is that display while it runs.  Every
+process started here dies with the test (parent-death signal), so a test
+killed by CTest's time-out leaves no X server behind.
 """
 
 import ctypes
@@ -19,7 +21,14 @@ import time
 SAVER = os.environ.get("SAVER", "")
 TEST_HOST = os.environ.get("TEST_HOST", "")
 ARTIFACTS = os.environ.get("ARTIFACTS", os.path.join(tempfile.gettempdir(), "saver-e2e"))
-DISPLAY = os.environ.get("E2E_DISPLAY", ":81")
+# A display named by hand; otherwise each server picks a free one.
+FIXED_DISPLAY = os.environ.get("E2E_DISPLAY") or None
+DISPLAY = FIXED_DISPLAY  # the running server's, set by XServer
+# Names this test's files among the artifacts of the whole suite.
+TEST_NAME = os.path.splitext(os.path.basename(sys.argv[0]))[0] or "e2e"
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import x_server  # noqa: E402
 
 SKIP = 77
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -132,7 +141,8 @@ def read_ppm(path):
 
 
 class XServer:
-    """Xvfb (or Xorg with a configuration file) on this test's display."""
+    """Xvfb (or Xorg with a configuration file) on a free display, which
+    DISPLAY names while it runs."""
 
     def __init__(self, width=1024, height=768, xorg_config=None):
         self.width, self.height, self.xorg_config = width, height, xorg_config
@@ -140,35 +150,35 @@ class XServer:
         self.log = None
 
     def __enter__(self):
+        global DISPLAY
         os.makedirs(ARTIFACTS, exist_ok=True)
-        if screen_size():
-            raise Failure("display %s is already in use" % DISPLAY)
-        number = DISPLAY.lstrip(":")
-        self.log = open(os.path.join(ARTIFACTS, "xserver%s.log" % number), "w")
+        if FIXED_DISPLAY:
+            DISPLAY = FIXED_DISPLAY
+            if screen_size():
+                raise Failure("display %s is already in use" % DISPLAY)
+        self.log = open(os.path.join(ARTIFACTS, "xserver-%s.log" % TEST_NAME), "w")
         if self.xorg_config:
-            args = ["Xorg", DISPLAY, "-config", self.xorg_config, "-noreset", "-nolisten",
-                    "tcp", "-logfile", os.path.join(ARTIFACTS, "Xorg%s.log" % number)]
+            args = ["Xorg", "-config", self.xorg_config, "-noreset", "-nolisten", "tcp",
+                    "-logfile", os.path.join(ARTIFACTS, "Xorg-%s.log" % TEST_NAME)]
         else:
-            args = ["Xvfb", DISPLAY, "-screen", "0", "%dx%dx24" % (self.width, self.height),
-                    "-nolisten", "tcp", "-noreset"]
-        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
-                                        preexec_fn=_die_with_parent)
+            args = ["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
+                    "-noreset"]
         try:
-            wait_until(lambda: self.process.poll() is not None or screen_size(), 20,
-                       "the X server on " + DISPLAY)
-            if self.process.poll() is not None:
-                raise Failure("the X server on %s did not start" % DISPLAY)
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
+            self.process, DISPLAY = x_server.start(args, FIXED_DISPLAY, timeout=20, stdout=self.log,
+                                                   stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        except x_server.XServerError as error:
+            self.log.close()
+            raise Failure(str(error))
+        print("X server on %s" % DISPLAY, flush=True)
         return self
 
     def __exit__(self, *exc):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            wait_or_kill(self.process)
+        global DISPLAY
+        if self.process:
+            x_server.stop(self.process)
         if self.log:
             self.log.close()
+        DISPLAY = FIXED_DISPLAY
         return False
 
 
@@ -263,7 +273,7 @@ def on_dummy_xorg(body):
               "(xserver-xorg-core, xserver-xorg-video-dummy)")
         sys.exit(SKIP)
     os.makedirs(ARTIFACTS, exist_ok=True)
-    config = os.path.join(ARTIFACTS, "dummy%s.conf" % DISPLAY.lstrip(":"))
+    config = os.path.join(ARTIFACTS, "dummy-%s.conf" % TEST_NAME)
     with open(config, "w") as f:
         f.write(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-two-modes.conf")).read())
     server = XServer(xorg_config=config)

@@ -12,7 +12,7 @@ import signal
 import subprocess
 import sys
 
-from harness import (ARTIFACTS, DISPLAY, SKIP, Failure, Saver, XServer, check, main, run, wait_until)
+from harness import (ARTIFACTS, SKIP, TEST_NAME, Failure, Saver, XServer, check, main, run, wait_until)
 
 DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
 CONFIG = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-multi-monitor.conf")).read()
@@ -128,7 +128,7 @@ def test():
         print("skipped: needs Xorg and its dummy video driver")
         sys.exit(SKIP)
     os.makedirs(ARTIFACTS, exist_ok=True)
-    config = os.path.join(ARTIFACTS, "multi%s.conf" % DISPLAY.lstrip(":"))
+    config = os.path.join(ARTIFACTS, "multi-%s.conf" % TEST_NAME)
     with open(config, "w") as f:
         f.write(CONFIG)
     for name, steps, primary, count in LAYOUTS:

@@ -17,7 +17,7 @@ import harness
 from harness import (ARTIFACTS, SKIP, Failure, HostWindow, Saver, XServer, _die_with_parent, check, main,
                      run, wait_until)
 
-OUTER = harness.DISPLAY
+OUTER = None  # the outer X server's display, once it runs
 OUTPUT = (1024, 768)  # weston's output, at 0, 0 of the outer screen
 
 
@@ -71,7 +71,8 @@ class Weston:
                 m = re.search(r"xserver listening on display (:\d+)", f.read())
             return m and m.group(1)
 
-        # weston takes the first free X display number.
+        # weston picks a free X display number itself (its lock file and
+        # socket) and logs it.
         self.display = wait_until(display, 60, "weston's XWayland display")
         harness.DISPLAY = self.display
         # XWayland itself starts with its first client.
@@ -174,12 +175,15 @@ def test():
     if missing:
         print("skipped: needs " + ", ".join(missing))
         sys.exit(SKIP)
-    with XServer(width=1280, height=1024), Weston():
-        # weston's desktop as the user sees it before any saver ran.
-        desktop = shot("wayland-desktop")
-        for name, end in (("a key", key), ("a left click", click), ("SIGKILL", kill)):
-            run_mode(name, end, desktop)
-        preview()
+    global OUTER
+    with XServer(width=1280, height=1024):
+        OUTER = harness.DISPLAY
+        with Weston():
+            # weston's desktop as the user sees it before any saver ran.
+            desktop = shot("wayland-desktop")
+            for name, end in (("a key", key), ("a left click", click), ("SIGKILL", kill)):
+                run_mode(name, end, desktop)
+            preview()
 
 
 if __name__ == "__main__":

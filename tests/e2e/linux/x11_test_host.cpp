@@ -16,8 +16,17 @@
 //                                keyboard or the pointer, else "free"
 //   x11_test_host focus          print the id of the window with the
 //                                keyboard focus
+//   x11_test_host hold WHAT      grab WHAT (keyboard, pointer or both) on the
+//                                root window, as a viewer or a game does, and
+//                                print "held"; then per line on stdin:
+//                                "seen" prints "maps=<n> screen-changes=<n>",
+//                                the top-level windows mapped and the RandR
+//                                screen changes since; "release" lets the
+//                                grabs go and prints "released"; end of input
+//                                ends the program
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -154,11 +163,58 @@ int cursor(Display* dpy) {
   return 0;
 }
 
+// Reads the events that arrived so far, counting what "seen" reports.
+void countEvents(Display* dpy, int randrEvent, int& maps, int& screenChanges) {
+  while (XPending(dpy)) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+    if (e.type == MapNotify) ++maps;
+    if (e.type == randrEvent + RRScreenChangeNotify) ++screenChanges;
+  }
+}
+
+int hold(Display* dpy, const std::string& what) {
+  const bool keyboard = what == "keyboard" || what == "both";
+  const bool pointer = what == "pointer" || what == "both";
+  if (!keyboard && !pointer) return 2;
+  const Window root = DefaultRootWindow(dpy);
+  int randrEvent = 0, randrError = 0;
+  if (!XRRQueryExtension(dpy, &randrEvent, &randrError)) return 1;
+  // Watched before the grabs are announced, so nothing done after is missed.
+  XSelectInput(dpy, root, SubstructureNotifyMask);
+  XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
+  if (keyboard && XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess)
+    return 1;
+  if (pointer && XGrabPointer(dpy, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                              CurrentTime) != GrabSuccess)
+    return 1;
+  XSync(dpy, False);
+  std::printf("held\n");
+  std::fflush(stdout);
+  int maps = 0, screenChanges = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    XSync(dpy, False);
+    countEvents(dpy, randrEvent, maps, screenChanges);
+    if (line == "seen") {
+      std::printf("maps=%d screen-changes=%d\n", maps, screenChanges);
+    } else if (line == "release") {
+      XUngrabKeyboard(dpy, CurrentTime);
+      XUngrabPointer(dpy, CurrentTime);
+      XSync(dpy, False);
+      std::printf("released\n");
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s window W H | close ID | size | stats ID | shot ID FILE | cursor | grab | focus\n",
+    std::fprintf(stderr, "usage: %s window W H | close ID | size | stats ID | shot ID FILE | cursor | grab | focus | "
+                 "hold WHAT\n",
                  argv[0]);
     return 2;
   }
@@ -198,6 +254,8 @@ int main(int argc, char** argv) {
     XGetInputFocus(dpy, &focus, &revert);
     std::printf("%lu\n", focus);
     status = 0;
+  } else if (command == "hold" && argc == 3) {
+    status = hold(dpy, argv[2]);
   } else if (command == "shot" && argc == 4) {
     status = shot(dpy, parseId(argv[2]), argv[3]);
   }

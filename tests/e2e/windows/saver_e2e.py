@@ -4,8 +4,9 @@
     saver_e2e.py <scenario>
 
 The environment names the programs (SAVER_SCR, WIN_PROBE, PREVIEW_HOST,
-PASSWORD_CPL), the Wine prefix (SAVER_WINEPREFIX) and the X display
-(E2E_DISPLAY); CTest sets them (CMakeLists.txt beside this file).
+PASSWORD_CPL) and the Wine prefix (SAVER_WINEPREFIX); CTest sets them
+(CMakeLists.txt beside this file).  The X server takes a free display
+number unless E2E_DISPLAY names one.
 """
 import os
 import re
@@ -23,7 +24,7 @@ DEFAULTS = {'Resolutions': 3, 'Clock': 1, 'Rot': 0, 'Star': 0}
 
 
 def session():
-    return WineSession(os.environ['E2E_DISPLAY'])
+    return WineSession(os.environ.get('E2E_DISPLAY'))
 
 
 def properties_window(s):
@@ -258,7 +259,7 @@ def display_modes():
         print('skipped: needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)')
         sys.exit(SKIP)
     try:
-        s = WineSession(os.environ['E2E_DISPLAY'], xorg_config=TWO_MODES).__enter__()
+        s = WineSession(os.environ.get('E2E_DISPLAY'), xorg_config=TWO_MODES).__enter__()
     except Failure as e:
         print('skipped: %s' % e)
         sys.exit(SKIP)
@@ -318,7 +319,7 @@ def monitors():
     if not shutil.which('Xorg') or not os.path.exists('/usr/lib/xorg/modules/drivers/dummy_drv.so'):
         print('skipped: needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)')
         sys.exit(SKIP)
-    s = WineSession(os.environ['E2E_DISPLAY'], xorg_config=MULTI_MONITOR, x_setup=two_monitors).__enter__()
+    s = WineSession(os.environ.get('E2E_DISPLAY'), xorg_config=MULTI_MONITOR, x_setup=two_monitors).__enter__()
     try:
         before = x_layout(s)
         check(s.screen_size() == '2048x768', 'two monitors side by side: %s' % s.screen_size())

@@ -30,14 +30,6 @@ PRODUCT = 'Quenvold ScreenSaver1'
 SKIP = 77
 
 
-def free_display():
-    """A display number that no X server holds now."""
-    for n in range(140, 240):
-        if not os.path.exists('/tmp/.X%d-lock' % n) and not os.path.exists('/tmp/.X11-unix/X%d' % n):
-            return ':%d' % n
-    raise Failure('no free X display number')
-
-
 def build_setup(build, out):
     r = subprocess.run(['cpack', '-G', 'NSIS', '--config', os.path.join(build, 'CPackConfig.cmake'), '-B', out],
                        capture_output=True, text=True, timeout=300)
@@ -114,7 +106,7 @@ def install_and_uninstall():
         setup = build_setup(build, out)
         prefix = os.environ['SAVER_WINEPREFIX']
         fresh_prefix(prefix)
-        with WineSession(free_display()) as s:
+        with WineSession() as s:
             system = s.system_directory()
             check(active_saver(s) is None, 'a fresh prefix has no active saver')
             check(not ours(s), 'a fresh prefix has no entry for the saver')

@@ -1,6 +1,6 @@
 """A Wine session on an Xvfb display of its own, for the Windows e2e tests.
 
-Starts Xvfb on the given display, runs Windows programs in the build's Wine
+Starts Xvfb on a free display number (or the one given), runs Windows programs in the build's Wine
 prefix against it, looks at windows through win_probe.exe and the registry
 through Wine's reg, drives the pointer and keyboard with xdotool and takes
 screenshots with ImageMagick's import.  Everything it starts is stopped on
@@ -14,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import x_server  # noqa: E402
 
 WINDOW_LINE = re.compile(
     r'hwnd=(\d+) pid=(\d+) parent=(\d+) class="([^"]*)" text="([^"]*)" '
@@ -74,8 +77,8 @@ class Window:
 
 
 class WineSession:
-    def __init__(self, display, screen='1024x768x24', xorg_config=None, x_setup=None):
-        self.display = display
+    def __init__(self, display=None, screen='1024x768x24', xorg_config=None, x_setup=None):
+        self.display = display or None  # None: the X server takes a free number
         self.x_setup = x_setup  # called with the session once the X server is up, before Wine starts
         self.xvfb_screen = screen
         self.xorg_config = xorg_config  # text of an Xorg configuration: Xorg instead of Xvfb
@@ -87,7 +90,7 @@ class WineSession:
             'WINEPREFIX': self.prefix,
             'WINEDEBUG': '-all',
             'WINEDLLOVERRIDES': 'mscoree,mshtml=',
-            'DISPLAY': display,
+            'DISPLAY': self.display or '',  # set once the X server runs
         })
         self.xvfb = None
         self.processes = []
@@ -98,26 +101,26 @@ class WineSession:
     def __enter__(self):
         # A test killed by CTest's time-out still cleans up.
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-        number = self.display.lstrip(':')
-        lock = '/tmp/.X%s-lock' % number
-        if os.path.exists(lock):
-            raise Failure('display %s is in use (%s exists)' % (self.display, lock))
+        if self.display:
+            lock = '/tmp/.X%s-lock' % self.display.lstrip(':')
+            if os.path.exists(lock):
+                raise Failure('display %s is in use (%s exists)' % (self.display, lock))
         if self.xorg_config:
             config = os.path.join(self.tmp, 'xorg.conf')
             with open(config, 'w') as f:
                 f.write(self.xorg_config)
-            server = ['Xorg', self.display, '-config', config, '-noreset', '-nolisten', 'tcp',
+            server = ['Xorg', '-config', config, '-noreset', '-nolisten', 'tcp',
                       '-logfile', os.path.join(self.tmp, 'Xorg.log')]
         else:
-            server = ['Xvfb', self.display, '-screen', '0', self.xvfb_screen, '-nolisten', 'tcp', '-noreset']
-        self.xvfb = subprocess.Popen(server, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            server = ['Xvfb', '-screen', '0', self.xvfb_screen, '-nolisten', 'tcp', '-noreset']
         try:
-            wait_for('the X server on ' + self.display, lambda: self.xvfb.poll() is None and subprocess.run(
-                ['xdpyinfo', '-display', self.display], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0, timeout=20)
-        except Failure:
+            self.xvfb, self.display = x_server.start(server, self.display, timeout=20, stdout=subprocess.DEVNULL,
+                                                     stderr=subprocess.DEVNULL)
+        except x_server.XServerError as e:
             self.__exit__(None, None, None)
-            raise
+            raise Failure(str(e))
+        self.env['DISPLAY'] = self.display
+        print('X server on %s' % self.display, flush=True)
         if self.x_setup:
             self.x_setup(self)
         # Keep one session up for the whole test: otherwise Wine starts and
@@ -146,12 +149,8 @@ class WineSession:
             subprocess.run(['wineserver', '-w'], env=self.env, timeout=30)
         except subprocess.TimeoutExpired:
             pass
-        if self.xvfb and self.xvfb.poll() is None:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
+        if self.xvfb:
+            x_server.stop(self.xvfb)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False
 
