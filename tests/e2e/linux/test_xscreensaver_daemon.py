@@ -154,7 +154,14 @@ def runs_under_the_daemon(hack, user, home):
 
         def drawn():
             return host("shot", root, shot) is not None and fps_text_pixels(shot) > 20
-        wait_until(drawn, 30, "the scene with the frame rate on the screen")
+
+        def alive():
+            return os.path.exists("/proc/%d" % pid) and open("/proc/%d/stat" % pid).read().split()[2] != "Z"
+        # The daemon runs its hacks at a low priority (nice 10): on a busy
+        # machine, and in the sanitizer build, the first picture can take a
+        # while.  Waiting stops at once if the hack ends.
+        wait_until(lambda: drawn() or not alive(), 120, "the scene with the frame rate on the screen")
+        check(alive() and drawn(), "the hack runs and draws the scene with the frame rate")
         stats = host("stats", root)
         lit = float(dict(p.split("=") for p in stats.split())["lit"])
         check(lit > 0.05, "the scene is drawn over the screen (%.0f%% lit)" % (lit * 100))
