@@ -16,6 +16,7 @@ packages=(
   weston xwayland x11-xserver-utils
   xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db
   nsis rpm
+  xsecurelock sway swayidle
 )
 
 missing=()
