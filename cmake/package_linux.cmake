@@ -3,7 +3,8 @@
 # quenvold-screensaver-<version>-<release>.<arch>.rpm with the same files.
 # The hack and its XML are installed by src/platform/x11; this adds what a
 # user's system expects around them (a command on the PATH, the man page, the
-# menu entry and its icon, the licence) and the package settings.
+# menu entry and its icon, the theme entry of MATE's and Xfce's screen
+# savers, the licence) and the package settings.
 if(WIN32)
   return()
 endif()
@@ -39,6 +40,13 @@ include(GNUInstallDirs)
 install(FILES ${CMAKE_BINARY_DIR}/man/quenvold.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${QUENVOLD_X11_DIR}/quenvold-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUENVOLD_X11_DIR}/quenvold.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+# The theme entry by which MATE's and Xfce's screen savers list the hack (as
+# Debian's hack packages list theirs): the theme "screensavers-quenvold".
+# OnlyShowIn keeps it out of other desktops' application menus.
+configure_file(${QUENVOLD_X11_DIR}/quenvold-screensaver.desktop.in ${CMAKE_BINARY_DIR}/screensavers/quenvold.desktop
+               @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/screensavers/quenvold.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QUENVOLD_PACKAGE}
         RENAME copyright)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QUENVOLD_PACKAGE})

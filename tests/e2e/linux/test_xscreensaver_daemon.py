@@ -48,6 +48,7 @@ def package_contents(deb, root):
     check(os.path.islink(link) and os.path.samefile(link, hack), "/usr/bin/quenvold is the hack")
     for path in ["usr/share/xscreensaver/config/quenvold.xml", "usr/share/man/man6/quenvold.6.gz",
                  "usr/share/applications/quenvold-settings.desktop",
+                 "usr/share/applications/screensavers/quenvold.desktop",
                  "usr/share/icons/hicolor/32x32/apps/quenvold.png",
                  "usr/share/doc/quenvold-screensaver/copyright"]:
         check(os.path.isfile(os.path.join(root, path)), "the package holds /" + path)
