@@ -16,6 +16,7 @@ packages=(
   weston xwayland x11-xserver-utils
   xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db
   nsis rpm
+  mate-screensaver dbus-daemon libglib2.0-bin dconf-gsettings-backend dconf-service
   xsecurelock sway swayidle
 )
 
