@@ -48,16 +48,10 @@ def moving_scene(window, pid, timeout):
         seen["last"] = picture
         return lit if lit > 0.05 and moved else None
 
-    def alive():
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                return f.read().split()[2] != "Z"
-        except OSError:
-            return False
-    # The daemon runs its themes at a low priority: on a busy machine, and in
+    # Daemons run their themes at a low priority: on a busy machine, and in
     # the sanitizer build, the first pictures can take a while.  Waiting stops
     # at once if the hack ends.
-    found = wait_until(lambda: look() or (None if alive() else "ended"), timeout,
+    found = wait_until(lambda: look() or ("ended" if ended(pid) else None), timeout,
                        "a moving scene in 0x%x" % window, interval=0.5)
     check(found != "ended", "the saver keeps running while its picture is awaited")
     return found
