@@ -73,7 +73,9 @@ def test():
     def body(server):
         for name, change, undo, expected in CHANGES:
             with server():
-                set_up(SIDE_BY_SIDE + ([THIRD_ON] if change == THIRD_OFF else []))
+                # The dummy driver reports an output connected from the
+                # first time it is lit: light the third once beforehand.
+                set_up(SIDE_BY_SIDE + [THIRD_ON] + ([THIRD_OFF] if change == THIRD_ON else []))
                 before = layout()
                 # What the change makes of the desktop when no saver runs.
                 xrandr(*change)
