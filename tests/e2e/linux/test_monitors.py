@@ -178,7 +178,17 @@ def wait_running(saver, name, primary, start):
     except Failure:
         raise Failure("%s: %s" % (name, problems[0]))
     check(True, "%s: the scene fills the primary, the rest is black, no desktop pixel" % name)
+    order = stacking()
+    check(order[:1] == ["Form1"] and order.count("Form1") == 1,
+          "%s: the scene's window stands above every cover: %s" % (name, order))
     return now
+
+
+def stacking():
+    """The saver's windows among the root's children, the topmost first."""
+    out = run(["xwininfo", "-root", "-children"]).stdout
+    # xwininfo lists the children from the top of the stack down.
+    return re.findall(r'^\s+0x[0-9a-f]+ "(Form1(?: cover)?)"', out, re.M)
 
 
 def check_moving(name, now, primary):
