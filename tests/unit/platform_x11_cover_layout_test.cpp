@@ -4,9 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <utility>
 
 #include "platform/x11/monitor_layout.h"
+
+namespace x11 {
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+void PrintTo(const CrtcState& c, std::ostream* os) {
+  *os << "crtc " << c.crtc << " mode " << c.mode << " at " << c.x << "," << c.y << " rotation " << c.rotation
+      << " outputs " << c.outputs.size();
+}
+
+void PrintTo(const ScreenLayout& l, std::ostream* os) {
+  *os << l.width << "x" << l.height << " (" << l.mmWidth << "x" << l.mmHeight << " mm) primary " << l.primary
+      << ", crtcs:";
+  for (const CrtcState& c : l.crtcs) {
+    *os << " [";
+    PrintTo(c, os);
+    *os << "]";
+  }
+}
+
+}  // namespace x11
 
 using x11::coverRects;
 using x11::CrtcState;
