@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Run mode over monitors that show the same part of the screen (Xorg's
-dummy driver): a mirror of the primary, one partly over it, one inside it,
-the primary inside a larger one.  The scene's window stays above every
+dummy driver): a mirror of the primary, one partly over it (one inside
+another: test_monitor_nesting.py).  The scene's window stays above every
 black cover, so the primary's area always shows the moving scene; what the
 other monitors show beside it is black, no desktop pixel shows, and the
 layout comes back exactly after a key, a click, SIGTERM and SIGKILL."""
@@ -19,15 +19,6 @@ ARRANGEMENTS = [
         ["--output", "DUMMY1", "--mode", "1024x768", "--pos", "512x0"],
         ["--output", "DUMMY0", "--primary"],
     ], "DUMMY0", {"DUMMY0": (0, 0, 1024, 768), "DUMMY1": (512, 0, 1024, 768)}),
-    ("a smaller monitor inside the primary", [
-        ["--output", "DUMMY1", "--mode", "800x600", "--pos", "100x100"],
-        ["--output", "DUMMY0", "--primary"],
-    ], "DUMMY0", {"DUMMY0": (0, 0, 1024, 768), "DUMMY1": (100, 100, 800, 600)}),
-    ("the primary inside a larger monitor", [
-        ["--output", "DUMMY1", "--mode", "1024x768", "--pos", "0x0"],
-        ["--output", "DUMMY0", "--mode", "800x600", "--pos", "112x84"],
-        ["--output", "DUMMY0", "--primary"],
-    ], "DUMMY0", {"DUMMY0": (112, 84, 800, 600), "DUMMY1": (0, 0, 1024, 768)}),
 ]
 
 
