@@ -21,11 +21,12 @@ using Resources = std::unique_ptr<XRRScreenResources, ResourcesDeleter>;
 using OutputInfo = std::unique_ptr<XRROutputInfo, OutputDeleter>;
 using CrtcInfo = std::unique_ptr<XRRCrtcInfo, CrtcDeleter>;
 
-bool hasRandr12(Display* dpy) {
+// RandR's first event number, 0 without RandR 1.2.
+int randr12EventBase(Display* dpy) {
   int event = 0, error = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(dpy, &event, &error)) return false;
-  if (!XRRQueryVersion(dpy, &major, &minor)) return false;
-  return major > 1 || (major == 1 && minor >= 2);
+  if (!XRRQueryExtension(dpy, &event, &error)) return 0;
+  if (!XRRQueryVersion(dpy, &major, &minor)) return 0;
+  return major > 1 || (major == 1 && minor >= 2) ? event : 0;
 }
 
 const XRRModeInfo* modeInfo(const XRRScreenResources* res, RRMode id) {
@@ -80,7 +81,8 @@ void RandrScreen::screenSize(int& width, int& height, int& mmWidth, int& mmHeigh
 }
 
 RandrScreen::RandrScreen(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {
-  if (!hasRandr12(dpy_)) return;
+  const int eventBase = randr12EventBase(dpy_);
+  if (!eventBase) return;
   XRRGetScreenSizeRange(dpy_, root_, &minW_, &minH_, &maxW_, &maxH_);
   Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
   if (!res) return;
@@ -107,15 +109,15 @@ RandrScreen::RandrScreen(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)
   output_ = chosen;
   crtc_ = crtc;
   emulated_ = hasEmulatedModes(dpy_, chosen);
+  eventBase_ = eventBase;
+}
+
+void RandrScreen::watchChanges() const {
+  if (!eventBase_) return;
+  XRRSelectInput(dpy_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
 }
 
 int RandrScreen::rootDepth() const { return DefaultDepth(dpy_, DefaultScreen(dpy_)); }
-
-const CrtcState* ScreenLayout::find(RRCrtc crtc) const {
-  for (const CrtcState& c : crtcs)
-    if (c.crtc == crtc) return &c;
-  return nullptr;
-}
 
 ScreenLayout RandrScreen::current() const {
   ScreenLayout layout;
@@ -138,6 +140,7 @@ ScreenLayout RandrScreen::current() const {
   // another client changes it.
   screenSize(layout.width, layout.height, layout.mmWidth, layout.mmHeight);
   layout.primary = XRRGetOutputPrimary(dpy_, root_);
+  layout.main = crtc_;
   layout.valid = true;
   return layout;
 }
@@ -145,10 +148,21 @@ ScreenLayout RandrScreen::current() const {
 std::vector<Monitor> RandrScreen::monitors() const {
   std::vector<Monitor> out;
   int count = 0;
+  std::size_t mainIndex = 0;
+  bool mainSeen = false;
   if (crtc_) {
     if (XRRMonitorInfo* list = XRRGetMonitors(dpy_, root_, True, &count)) {
-      for (int i = 0; i < count; ++i)
+      for (int i = 0; i < count; ++i) {
         out.push_back({list[i].x, list[i].y, list[i].width, list[i].height, bool(list[i].primary)});
+        // Without a primary, the monitor the main output belongs to; a
+        // mirror of it stands at the same place, so the place cannot tell.
+        for (int o = 0; o < list[i].noutput && !mainSeen; ++o) {
+          if (list[i].outputs[o] == output_) {
+            mainIndex = std::size_t(i);
+            mainSeen = true;
+          }
+        }
+      }
       XRRFreeMonitors(list);
     }
   }
@@ -157,16 +171,8 @@ std::vector<Monitor> RandrScreen::monitors() const {
     screenSize(w, h, mmW, mmH);
     out.push_back({0, 0, w, h, true});
   }
-  // The primary first; without one, the monitor of the main CRTC.
   auto primary = std::find_if(out.begin(), out.end(), [](const Monitor& m) { return m.primary; });
-  if (primary == out.end() && crtc_) {
-    const ScreenLayout now = current();
-    if (const CrtcState* main = now.find(crtc_)) {
-      primary = std::find_if(out.begin(), out.end(),
-                             [&](const Monitor& m) { return m.x == main->x && m.y == main->y; });
-    }
-  }
-  if (primary == out.end()) primary = out.begin();
+  if (primary == out.end()) primary = out.begin() + std::ptrdiff_t(mainSeen ? mainIndex : 0);
   primary->primary = true;
   std::rotate(out.begin(), primary, primary + 1);
   return out;
@@ -226,10 +232,26 @@ bool RandrScreen::set(unsigned width, unsigned height) {
   return apply(right, bottom, mmW, mmH, next.crtcs, next.primary);
 }
 
-bool RandrScreen::restore(const ScreenLayout& layout) {
-  if (!layout.valid || !crtc_) return false;
-  if (current() == layout) return true;
-  return apply(layout.width, layout.height, layout.mmWidth, layout.mmHeight, layout.crtcs, layout.primary);
+RRMode RandrScreen::modeFor(unsigned width, unsigned height) const {
+  const OutputMode* m = find(width, height);
+  return m ? m->id : 0;
+}
+
+bool RandrScreen::undo(const ScreenLayout& before, RRMode switchedTo) {
+  if (!before.valid || !crtc_) return false;
+  Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
+  if (!res) return false;
+  const ScreenLayout now = current();
+  const auto target = undoSwitch(before, now, switchedTo, [&](RRMode mode, int& width, int& height) {
+    const XRRModeInfo* m = modeInfo(res.get(), mode);
+    if (!m) return false;
+    width = int(m->width);
+    height = int(m->height);
+    return true;
+  });
+  if (!target || *target == now) return true;
+  return apply(target->width, target->height, target->mmWidth, target->mmHeight, target->crtcs,
+               target->primary);
 }
 
 bool RandrScreen::apply(int width, int height, int mmWidth, int mmHeight, const std::vector<CrtcState>& crtcs,

@@ -13,42 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/monitor_layout.h"
+
 namespace x11 {
 
 struct OutputMode {
   unsigned width = 0;
   unsigned height = 0;
   RRMode id = 0;
-};
-
-// One CRTC as it was: what it showed, where, and through which outputs.
-struct CrtcState {
-  RRCrtc crtc = 0;
-  RRMode mode = 0;  // 0: off
-  int x = 0, y = 0;
-  Rotation rotation = RR_Rotate_0;
-  std::vector<RROutput> outputs;
-  friend bool operator==(const CrtcState&, const CrtcState&) = default;
-};
-
-// What the screen showed, all of it, enough to put it back as a whole:
-// the screen's size, every CRTC and the primary output.
-struct ScreenLayout {
-  bool valid = false;
-  int width = 0, height = 0;      // screen size in pixels
-  int mmWidth = 0, mmHeight = 0;  // and in millimetres
-  RROutput primary = 0;
-  std::vector<CrtcState> crtcs;
-  // The state of one CRTC, or nullptr when the layout has none such.
-  const CrtcState* find(RRCrtc crtc) const;
-  friend bool operator==(const ScreenLayout&, const ScreenLayout&) = default;
-};
-
-// A monitor's rectangle on the screen.
-struct Monitor {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool primary = false;
-  friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
 class RandrScreen {
@@ -77,9 +49,19 @@ class RandrScreen {
   // size; the other CRTCs keep their modes and places, and the screen takes
   // the size that holds them all.
   bool set(unsigned width, unsigned height);
-  // Puts back a layout taken with current(), as a whole; true when the
-  // screen shows it.
-  bool restore(const ScreenLayout& layout);
+  // The mode set() would put on the main CRTC for that size (0: none).
+  RRMode modeFor(unsigned width, unsigned height) const;
+  // Takes back a switch of the main CRTC to switchedTo made over the layout
+  // before (taken with current()): that CRTC alone gets its mode and place
+  // back, see undoSwitch.  True when there was nothing to do or the screen
+  // shows it now.
+  bool undo(const ScreenLayout& before, RRMode switchedTo);
+  // The first event number of RandR, which the layout's changes come as
+  // (0 without RandR 1.2).
+  int eventBase() const { return eventBase_; }
+  // Asks for the events of the root window's layout changes (the screen,
+  // CRTCs, outputs).
+  void watchChanges() const;
 
  private:
   // Sets the CRTCs that differ from the server's to the given states, and
@@ -95,6 +77,7 @@ class RandrScreen {
   RROutput output_ = 0;
   std::vector<OutputMode> modes_;
   bool emulated_ = false;
+  int eventBase_ = 0;
   int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
 };
 

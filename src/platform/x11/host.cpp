@@ -143,22 +143,26 @@ bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
   // Inside XScreenSaver's window the screen belongs to the locker.
   if (placement_ == Placement::Embedded || embedInto_) return false;
   if (!testDisplayMode(mode)) return false;
+  const RRMode id = randr_.modeFor(mode.width, mode.height);
+  // Told first, so that a saver killed halfway still has its switch undone.
+  if (guardian_) guardian_->switching(id);
   if (!randr_.set(mode.width, mode.height)) return false;
-  switched_ = true;
+  switchedTo_ = id;
   if (app::Diagnostics::enabledByEnvironment()) {
     const std::string line = "switched to " + std::to_string(mode.width) + "x" + std::to_string(mode.height) +
                              (randr_.emulated() ? " (emulated)" : "");
     writeDiagnosticsLine(line.c_str());
   }
   // The primary monitor keeps its place; the others their modes and places.
-  if (viewer_ && placement_ == Placement::FullScreen)
-    XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, mode.width, mode.height);
+  if (viewer_ && placement_ == Placement::FullScreen) arrangeMonitors();
   return true;
 }
 
 void X11Host::restoreDisplayMode() {
-  if (switched_ && desktop_.valid) randr_.restore(desktop_);
-  switched_ = false;
+  // The primary's own mode, nothing else: a monitor turned on or off during
+  // the run stays as it was left.
+  if (switchedTo_ && desktop_.valid) randr_.undo(desktop_, switchedTo_);
+  switchedTo_ = 0;
   XSync(dpy_, False);
   if (guardian_) guardian_->release();
 }
@@ -276,13 +280,46 @@ void X11Host::makeFullScreenWindow() {
   }
   placement_ = Placement::FullScreen;
   if (randr_.emulated()) askForFullScreen();  // XWayland
-  // The scene on the primary monitor, black over the others.
-  const std::vector<Monitor> monitors = randr_.monitors();
-  primary_ = monitors.front();
   if (!blank_) blank_ = makeBlankCursor(dpy_, viewer_->window());
-  covers_.cover({monitors.begin() + 1, monitors.end()}, blank_);
-  XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, unsigned(std::max(1, primary_.width)),
-                    unsigned(std::max(1, primary_.height)));
+  // Monitors that come, go or change while it runs are followed.
+  randr_.watchChanges();
+  arrangeMonitors();
+}
+
+void X11Host::arrangeMonitors() {
+  arrangePending_ = false;
+  // The scene on the primary monitor, black over whatever the others show
+  // beside it.
+  const std::vector<Monitor> monitors = randr_.monitors();
+  const Monitor primary = monitors.front();
+  if (!(primary == primary_)) {
+    primary_ = primary;
+    XMoveResizeWindow(dpy_, viewer_->window(), primary_.x, primary_.y, unsigned(std::max(1, primary_.width)),
+                      unsigned(std::max(1, primary_.height)));
+  }
+  covers_.place(coverRects(primary_, {monitors.begin() + 1, monitors.end()}), blank_);
+  keepSceneOnTop();
+  if (covers_.shown()) covers_.map();
+}
+
+void X11Host::keepSceneOnTop() {
+  if (!viewer_) return;
+  // The covers stand right below the scene's window (or the frame a window
+  // manager put around it), never above: where a cover and the scene meet
+  // (a mirror of the primary), the scene shows.
+  Window top = viewer_->window();
+  ErrorTrap trap(dpy_);
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, top, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (!parent || parent == root) break;
+    top = parent;
+  }
+  XRaiseWindow(dpy_, top);
+  covers_.stackBelow(top);
+  XFlush(dpy_);
 }
 
 void X11Host::askForFullScreen() {
@@ -402,7 +439,7 @@ void X11Host::runMessageLoop() {
   if (quit_ || !viewer_) return;
   covers_.map();
   XMapRaised(dpy_, viewer_->window());
-  XFlush(dpy_);
+  keepSceneOnTop();
   loopListening = 1;
   while (!quit_) {
     while (!quit_ && XPending(dpy_)) {
@@ -411,6 +448,8 @@ void X11Host::runMessageLoop() {
       handle(event);
     }
     if (quit_) break;
+    // After the whole burst of a layout change, once.
+    if (arrangePending_) arrangeMonitors();
     // A tick is taken only once the window is shown.
     std::uint64_t ticks = 0;
     if (mapped_ && read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0)
@@ -517,11 +556,11 @@ void X11Host::handle(XEvent& event) {
       }
       break;
     case VisibilityNotify:
-      // Stay above windows that are mapped later (notifications, menus).
-      if (placement_ == Placement::FullScreen && event.xvisibility.state != VisibilityUnobscured) {
-        if (event.xvisibility.window == self) XRaiseWindow(dpy_, self);
-        if (covers_.owns(event.xvisibility.window)) XRaiseWindow(dpy_, event.xvisibility.window);
-      }
+      // Stay above windows that are mapped later (notifications, menus),
+      // the covers right below the scene.
+      if (placement_ == Placement::FullScreen && event.xvisibility.state != VisibilityUnobscured &&
+          (event.xvisibility.window == self || covers_.owns(event.xvisibility.window)))
+        keepSceneOnTop();
       break;
     case Expose:
       if (event.xexpose.count == 0) repaintPending_ = true;
@@ -540,6 +579,14 @@ void X11Host::handle(XEvent& event) {
         report(app::ShellEvent::Type::LeftClick);
       break;
     default:
+      // The screen's layout changed: a monitor came, went, moved or
+      // switched its mode (also the saver's own switch).
+      if (placement_ == Placement::FullScreen && randr_.eventBase() &&
+          (event.type == randr_.eventBase() + RRScreenChangeNotify ||
+           event.type == randr_.eventBase() + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        arrangePending_ = true;
+      }
       break;
   }
 }

@@ -78,6 +78,10 @@ class X11Host final : public app::Host {
   void handle(XEvent& event);
   void onMapped();
   void askForFullScreen();
+  // Run mode: the scene's window over the primary monitor and the covers
+  // over the rest, as the layout is now.
+  void arrangeMonitors();
+  void keepSceneOnTop();
   struct HeldElsewhere {
     bool keyboard = false;
     bool pointer = false;
@@ -111,7 +115,8 @@ class X11Host final : public app::Host {
   int swappedWidth_ = 800, swappedHeight_ = 600;  // the size at the last buffer swap
   int dpi_ = 96;
   int cursorCount_ = 0;
-  bool switched_ = false;
+  RRMode switchedTo_ = 0;  // the main CRTC's mode since the saver's switch
+  bool arrangePending_ = false;
   bool keysHooked_ = false;
   bool mapped_ = false;
   bool activated_ = false;

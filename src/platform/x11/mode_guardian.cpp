@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kReady = 'r';
 constexpr char kReleased = 'd';
+constexpr char kSwitching = 's';  // then the mode's number in decimal and '\n'
 
 Display* openDisplay(const std::string& name) {
   return XOpenDisplay(name.empty() ? nullptr : name.c_str());
@@ -48,21 +49,37 @@ Display* openDisplay(const std::string& name) {
   (void)!write(toSaver, &ready, 1);
   close(toSaver);
 
-  char message = 0;
+  // What the saver says: the mode it is about to switch the main CRTC to,
+  // then, once it has put that back itself, that it has.
+  RRMode switchedTo = 0;
+  RRMode number = 0;
+  bool inNumber = false;
   bool released = false;
+  char buffer[64];
   for (;;) {
-    const ssize_t n = read(fromSaver, &message, 1);
-    if (n == 1) {
-      released = released || message == kReleased;
-      continue;
-    }
+    const ssize_t n = read(fromSaver, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    break;  // end of file: the saver is gone
+    if (n <= 0) break;  // end of file: the saver is gone
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (inNumber && c >= '0' && c <= '9') {
+        number = number * 10 + RRMode(c - '0');
+      } else if (inNumber && c == '\n') {
+        switchedTo = number;
+        inNumber = false;
+      } else if (c == kSwitching) {
+        number = 0;
+        inNumber = true;
+      } else if (c == kReleased) {
+        released = true;
+      }
+    }
   }
-  if (!released && layout.valid) {
+  // Only the saver's own switch is taken back: a monitor someone turned on
+  // or off meanwhile stays as they left it.
+  if (!released && switchedTo && layout.valid) {
     if (Display* dpy = openDisplay(displayName)) {
-      RandrScreen screen(dpy);
-      screen.restore(layout);
+      RandrScreen(dpy).undo(layout, switchedTo);
       XCloseDisplay(dpy);
     }
   }
@@ -109,6 +126,12 @@ bool ModeGuardian::start(const std::string& displayName) {
   }
   pipe_ = toGuardian[1];
   return true;
+}
+
+void ModeGuardian::switching(unsigned long mode) {
+  if (pipe_ < 0) return;
+  const std::string message = kSwitching + std::to_string(mode) + '\n';
+  (void)!write(pipe_, message.data(), message.size());
 }
 
 void ModeGuardian::release() {

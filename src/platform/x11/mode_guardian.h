@@ -1,7 +1,8 @@
 #pragma once
 // A small process that outlives the saver and puts the display mode back
 // when the saver ends without doing so itself: killed, crashed or ended by
-// a signal whose handler could not safely talk to the X server.
+// a signal whose handler could not safely talk to the X server.  It takes
+// back the saver's own switch of the main monitor and nothing else.
 
 #include <string>
 
@@ -20,6 +21,10 @@ class ModeGuardian {
   // the guardian holds no copy of the saver's connection.  False when no
   // guardian runs (no display, no RandR, fork failed).
   bool start(const std::string& displayName);
+
+  // The saver is about to switch the main monitor to that mode (an RRMode);
+  // should it end without putting it back, the guardian does, and only that.
+  void switching(unsigned long mode);
 
   // The saver has put the mode back itself: the guardian ends quietly.
   void release();

@@ -2,41 +2,62 @@
 
 #include <algorithm>
 
+#include "platform/x11/x_errors.h"
+
 namespace x11 {
 
 MonitorCovers::~MonitorCovers() { destroy(); }
 
-void MonitorCovers::cover(const std::vector<Monitor>& monitors, Cursor cursor) {
+void MonitorCovers::place(const std::vector<Rect>& rects, Cursor cursor) {
   const int screen = DefaultScreen(dpy_);
-  for (const Monitor& m : monitors) {
+  while (covers_.size() > rects.size()) {
+    XDestroyWindow(dpy_, covers_.back().window);
+    covers_.pop_back();
+  }
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const Rect& r = rects[i];
+    const unsigned width = unsigned(std::max(1, r.width)), height = unsigned(std::max(1, r.height));
+    if (i < covers_.size()) {
+      if (!(covers_[i].rect == r)) XMoveResizeWindow(dpy_, covers_[i].window, r.x, r.y, width, height);
+      covers_[i].rect = r;
+      continue;
+    }
     XSetWindowAttributes wa{};
     wa.override_redirect = True;
     wa.background_pixel = BlackPixel(dpy_, screen);
     wa.cursor = cursor;
     wa.event_mask = KeyPressMask | ButtonPressMask | VisibilityChangeMask;
-    const Window w = XCreateWindow(dpy_, RootWindow(dpy_, screen), m.x, m.y, unsigned(std::max(1, m.width)),
-                                   unsigned(std::max(1, m.height)), 0, CopyFromParent, InputOutput, CopyFromParent,
+    const Window w = XCreateWindow(dpy_, RootWindow(dpy_, screen), r.x, r.y, width, height, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent,
                                    CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &wa);
     XStoreName(dpy_, w, "Form1 cover");
-    windows_.push_back(w);
+    covers_.push_back({w, r});
   }
 }
 
 void MonitorCovers::map() {
-  for (Window w : windows_) XMapRaised(dpy_, w);
+  shown_ = true;
+  for (const Cover& c : covers_) XMapWindow(dpy_, c.window);
 }
 
-void MonitorCovers::raise() {
-  for (Window w : windows_) XRaiseWindow(dpy_, w);
+void MonitorCovers::stackBelow(Window top) {
+  if (covers_.empty()) return;
+  std::vector<Window> order{top};
+  for (const Cover& c : covers_) order.push_back(c.window);
+  // Fails harmlessly where top is no sibling of theirs.
+  ErrorTrap trap(dpy_);
+  XRestackWindows(dpy_, order.data(), int(order.size()));
+  XSync(dpy_, False);
 }
 
 bool MonitorCovers::owns(Window window) const {
-  return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
+  return std::any_of(covers_.begin(), covers_.end(), [&](const Cover& c) { return c.window == window; });
 }
 
 void MonitorCovers::destroy() {
-  for (Window w : windows_) XDestroyWindow(dpy_, w);
-  windows_.clear();
+  for (const Cover& c : covers_) XDestroyWindow(dpy_, c.window);
+  covers_.clear();
+  shown_ = false;
 }
 
 }  // namespace x11

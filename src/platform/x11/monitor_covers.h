@@ -1,13 +1,14 @@
 #pragma once
-// Run mode's black windows over every monitor but the primary one, so that
-// no desktop shows beside the scene.  Override-redirect, pointer hidden;
-// their clicks count as clicks on the scene.
+// Run mode's black windows over whatever the monitors beside the primary
+// show outside the scene, so that no desktop shows.  Override-redirect,
+// pointer hidden; their clicks count as clicks on the scene.  They follow
+// the layout as it changes and always stand below the scene's window.
 
 #include <X11/Xlib.h>
 
 #include <vector>
 
-#include "platform/x11/display_modes.h"
+#include "platform/x11/monitor_layout.h"
 
 namespace x11 {
 
@@ -18,17 +19,26 @@ class MonitorCovers {
   MonitorCovers(const MonitorCovers&) = delete;
   MonitorCovers& operator=(const MonitorCovers&) = delete;
 
-  // One unmapped cover per monitor, showing cursor over it.
-  void cover(const std::vector<Monitor>& monitors, Cursor cursor);
+  // One cover per rectangle, showing cursor over it: the covers there are
+  // moved, missing ones made (unmapped), spare ones destroyed.
+  void place(const std::vector<Rect>& rects, Cursor cursor);
+  // Maps every cover; shown() stays true from then until destroy().
   void map();
-  void raise();
+  bool shown() const { return shown_; }
+  // Restacks the covers right below top, a sibling of theirs.
+  void stackBelow(Window top);
   // Whether window is one of the covers.
   bool owns(Window window) const;
   void destroy();
 
  private:
+  struct Cover {
+    Window window;
+    Rect rect;
+  };
   Display* dpy_;
-  std::vector<Window> windows_;
+  std::vector<Cover> covers_;
+  bool shown_ = false;
 };
 
 }  // namespace x11
