@@ -6,22 +6,23 @@ saver ends -- a key, a signal, a crash, SIGKILL.  XScreenSaver's window
 leaves the mode alone."""
 
 import signal
-import time
 
-from harness import (HostWindow, Saver, check, find_windows, main, on_dummy_xorg, run, screen_size, screenshot,
-                     stats, wait_until)
+from harness import (HostWindow, Saver, check, find_windows, main, new_pictures, on_dummy_xorg, screen_size,
+                     screenshot, stats, wait_until, xdotool_ok)
 
 FIRST, SWITCHED = "1024x768", "800x600"
 
 
 def ends_restore_the_first_mode():
-    cases = [("a key", lambda s: run(["xdotool", "key", "a"])),
-             ("SIGTERM", lambda s: s.process.send_signal(signal.SIGTERM)),
-             ("SIGINT", lambda s: s.process.send_signal(signal.SIGINT)),
-             ("SIGHUP", lambda s: s.process.send_signal(signal.SIGHUP)),
-             ("a crash (SIGSEGV)", lambda s: s.process.send_signal(signal.SIGSEGV)),
-             ("SIGKILL", lambda s: s.process.kill())]
-    for name, stop in cases:
+    # name, how, the status it ends with (a signal the saver does not catch
+    # ends it by that signal)
+    cases = [("a key", lambda s: xdotool_ok("key", "a"), 0),
+             ("SIGTERM", lambda s: s.process.send_signal(signal.SIGTERM), 0),
+             ("SIGINT", lambda s: s.process.send_signal(signal.SIGINT), 0),
+             ("SIGHUP", lambda s: s.process.send_signal(signal.SIGHUP), 0),
+             ("a crash (SIGSEGV)", lambda s: s.process.send_signal(signal.SIGSEGV), -signal.SIGSEGV),
+             ("SIGKILL", lambda s: s.process.kill(), -signal.SIGKILL)]
+    for name, stop, want in cases:
         check(screen_size() == FIRST, "the server starts at " + FIRST)
         with Saver(["/s"]) as saver:
             wait_until(lambda: screen_size() == SWITCHED, 20, "the switch to " + SWITCHED)
@@ -33,7 +34,8 @@ def ends_restore_the_first_mode():
             if name == "a key":
                 screenshot(window, "run_mode_800x600")
             stop(saver)
-            saver.wait_exit(15)
+            status = saver.wait_exit(15)
+            check(status == want, "%s ends it with status %d (got %d; %s)" % (name, want, status, saver.stderr()[-2000:]))
             wait_until(lambda: screen_size() == FIRST, 15, FIRST + " after " + name)
             check(True, "the server is back at %s after %s" % (FIRST, name))
 
@@ -42,7 +44,8 @@ def xscreensaver_window_keeps_the_mode():
     with HostWindow(320, 240) as host_window, \
             Saver(["-root"], env={"XSCREENSAVER_WINDOW": str(host_window.id)}) as saver:
         wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
-        time.sleep(1)
+        # A few pictures on, the start-up (where a switch would be) is over.
+        new_pictures(host_window.id, 3)
         check(saver.running() and screen_size() == FIRST,
               "inside XScreenSaver's window the mode stays " + FIRST)
 

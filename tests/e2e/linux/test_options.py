@@ -35,7 +35,8 @@ def still_picture(args, name, config_home=None):
         host("shot", host_window.id, ppm)
         width, height, pixels = read_ppm(ppm)
         saver.process.terminate()
-        saver.wait_exit(15)
+        status = saver.wait_exit(15)
+        check(status == 0, "%s: SIGTERM ends the preview with status 0 (got %d)" % (" ".join(args), status))
         return last[0], (width, height, pixels)
 
 
