@@ -170,8 +170,9 @@ class XServer:
     """Xvfb (or Xorg with a configuration file) on a free display, which
     DISPLAY names while it runs."""
 
-    def __init__(self, width=1024, height=768, xorg_config=None):
+    def __init__(self, width=1024, height=768, xorg_config=None, extra_args=()):
         self.width, self.height, self.xorg_config = width, height, xorg_config
+        self.extra_args = list(extra_args)
         self.process = None
         self.log = None
 
@@ -189,6 +190,7 @@ class XServer:
         else:
             args = ["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
                     "-noreset"]
+        args += self.extra_args
         try:
             self.process, DISPLAY = x_server.start(args, FIXED_DISPLAY, timeout=20, stdout=self.log,
                                                    stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
@@ -317,6 +319,22 @@ class RootWatcher:
         self.process.stdin.close()
         wait_or_kill(self.process)
         return False
+
+
+def window_geometry(window):
+    """(x, y, width, height) of window on the screen."""
+    out = run(["xwininfo", "-id", window]).stdout
+    field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+    return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
+
+
+def answer_message_box(box):
+    """Answers the saver's message box as a user does: Return with the
+    pointer over it.  Neither reaches the box while another client holds
+    the keyboard or the pointer."""
+    x, y, width, height = window_geometry(box)
+    xdotool_ok("mousemove", x + width // 2, y + height // 2)
+    xdotool_ok("key", "Return")
 
 
 def child_of(parent):
