@@ -2,9 +2,7 @@
 """Run mode on a screen with one mode: the scene covers the screen and
 animates; only a character key or a left click ends it."""
 
-import re
-
-from harness import (HostWindow, Saver, host, XServer, check, find_windows, main, new_pictures, run, screen_size,
+from harness import (answer_message_box, HostWindow, Saver, host, XServer, check, find_windows, main, new_pictures, run, screen_size,
                      screenshot, settings_home, stats, wait_until, xdotool_ok)
 
 WIDTH, HEIGHT = 1024, 768
@@ -70,12 +68,6 @@ def each_character_key_and_a_left_click_end_it():
             check(saver.wait_exit(15) == 0, name + " ends the saver")
 
 
-def geometry(window):
-    out = run(["xwininfo", "-id", window]).stdout
-    field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
-    return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
-
-
 def a_bad_stored_value_is_reported_and_the_saver_goes_on():
     home = settings_home({"Resolutions": 2}, raw='"Clock"="abc"\n')
     with Saver(["/s"], config_home=home, env={"SAVER_DIAGNOSTICS": "1"}) as saver:
@@ -83,11 +75,7 @@ def a_bad_stored_value_is_reported_and_the_saver_goes_on():
         wait_until(lambda: "Invalid data type for 'Clock'" in saver.stderr(), 10, "the error's message")
         screenshot(box, "run_mode_message_box")
         check(host("grab") == "free", "the keyboard and the pointer are let go while the box shows")
-        # Answered as a user does: Return with the pointer over the box.
-        # Under the saver's grabs neither would reach it.
-        x, y, width, height = geometry(box)
-        xdotool_ok("mousemove", x + width // 2, y + height // 2)
-        xdotool_ok("key", "Return")
+        answer_message_box(box)
         window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window after the box")[0]
         wait_until(lambda: (stats(window) or (0,))[0] > 0.01, 20, "the scene after the box")
         check(not find_windows("saver"), "the box is gone")
