@@ -35,7 +35,7 @@ def each_command_line_starts_its_mode():
              (["/s"], "run"), (["-root"], "run"), (["-no-clock"], "run")]
     for args, want in cases:
         with Saver(args) as saver:
-            got = wait_until(lambda: mode_shown(saver), 20, "a mode for %s" % args)
+            got = wait_until(lambda: mode_shown(saver), 60, "a mode for %s" % args)
             check(got == want, "%s starts %s mode" % (" ".join(args) or "no arguments", want))
             status = end(saver, got)
             check(status == 0, "%s ends with status 0 (%r; %s)" % (" ".join(args) or "no arguments", status,

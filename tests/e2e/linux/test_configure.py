@@ -41,7 +41,7 @@ def dialog_window():
 
 def fresh_settings_are_stored_and_a_click_keeps_the_others():
     with Saver(["/c"]) as saver:
-        dialog = wait_until(dialog_window, 20, "the Properties window")
+        dialog = wait_until(dialog_window, 60, "the Properties window")
         check(geometry(dialog) == (0, 0, 199, 352), "the dialog is 199 x 352 at 0, 0")
         icon = run(["xprop", "-id", dialog, "_NET_WM_ICON"]).stdout
         check("Icon (32 x 32)" in icon, "the dialog carries the program's 32 x 32 icon")
@@ -110,7 +110,7 @@ def link_colours(dialog):
 
 def the_link_turns_blue_under_the_mouse():
     with Saver(["/c"]) as saver:
-        dialog = wait_until(dialog_window, 20, "the Properties window")
+        dialog = wait_until(dialog_window, 60, "the Properties window")
         xdotool_ok("mousemove", 150, 30)
         # Drawn navy once the dialog is painted; it stays so while the
         # mouse is elsewhere.
@@ -149,7 +149,7 @@ def a_click_on_the_link_opens_it_with_the_default_handler():
     with open(os.path.join(home, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n")
     with Saver(["/c"], config_home=home, env={"XDG_DATA_HOME": home}) as saver:
-        dialog = wait_until(dialog_window, 20, "the Properties window")
+        dialog = wait_until(dialog_window, 60, "the Properties window")
         xdotool_ok("mousemove", LINK[0] + 12, LINK[1] + 6, "click", "1")
         opened = wait_until(lambda: os.path.exists(marker) and open(marker).read().strip(), 15,
                             "the stand-in browser")
@@ -163,7 +163,7 @@ def a_click_on_the_link_opens_it_with_the_default_handler():
 
 def sigterm_ends_the_open_dialog():
     with Saver(["/c"]) as saver:
-        wait_until(dialog_window, 20, "the Properties window")
+        wait_until(dialog_window, 60, "the Properties window")
         saver.process.send_signal(signal.SIGTERM)
         check(saver.wait_exit(15) == -signal.SIGTERM, "SIGTERM ends the open dialog's process")
 

@@ -5,23 +5,27 @@ switches to 800 x 600 and the server is back at 1024 x 768 however the
 saver ends -- a key, a signal, a crash, SIGKILL.  XScreenSaver's window
 leaves the mode alone."""
 
+import os
 import signal
 
 from harness import (HostWindow, answer_message_box, Saver, check, find_windows, main, new_pictures, on_dummy_xorg, screen_size,
                      screenshot, stats, wait_until, xdotool_ok)
 
 FIRST, SWITCHED = "1024x768", "800x600"
+# A crash ends the saver by SIGSEGV; under AddressSanitizer its report ends
+# in abort() instead.
+CRASHED = {-signal.SIGSEGV, -signal.SIGABRT} if "ASAN_OPTIONS" in os.environ else {-signal.SIGSEGV}
 
 
 def ends_restore_the_first_mode():
     # name, how, the status it ends with (a signal the saver does not catch
     # ends it by that signal)
-    cases = [("a key", lambda s: xdotool_ok("key", "a"), 0),
-             ("SIGTERM", lambda s: s.process.send_signal(signal.SIGTERM), 0),
-             ("SIGINT", lambda s: s.process.send_signal(signal.SIGINT), 0),
-             ("SIGHUP", lambda s: s.process.send_signal(signal.SIGHUP), 0),
-             ("a crash (SIGSEGV)", lambda s: s.process.send_signal(signal.SIGSEGV), -signal.SIGSEGV),
-             ("SIGKILL", lambda s: s.process.kill(), -signal.SIGKILL)]
+    cases = [("a key", lambda s: xdotool_ok("key", "a"), {0}),
+             ("SIGTERM", lambda s: s.process.send_signal(signal.SIGTERM), {0}),
+             ("SIGINT", lambda s: s.process.send_signal(signal.SIGINT), {0}),
+             ("SIGHUP", lambda s: s.process.send_signal(signal.SIGHUP), {0}),
+             ("a crash (SIGSEGV)", lambda s: s.process.send_signal(signal.SIGSEGV), CRASHED),
+             ("SIGKILL", lambda s: s.process.kill(), {-signal.SIGKILL})]
     for name, stop, want in cases:
         check(screen_size() == FIRST, "the server starts at " + FIRST)
         with Saver(["/s"]) as saver:
@@ -35,7 +39,8 @@ def ends_restore_the_first_mode():
                 screenshot(window, "run_mode_800x600")
             stop(saver)
             status = saver.wait_exit(15)
-            check(status == want, "%s ends it with status %d (got %d; %s)" % (name, want, status, saver.stderr()[-2000:]))
+            check(status in want, "%s ends it with status %s (got %d; %s)" % (name, " or ".join(map(str, sorted(want))),
+                                                                            status, saver.stderr()[-2000:]))
             wait_until(lambda: screen_size() == FIRST, 15, FIRST + " after " + name)
             check(True, "the server is back at %s after %s" % (FIRST, name))
 
