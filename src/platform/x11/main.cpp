@@ -131,9 +131,11 @@ int main(int argc, char** argv) {
         status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, cmd);
         completed = true;
       } catch (const std::exception& e) {
-        x11::showMessageBox(app::failureMessage(e, "running"));
+        // Through the host: run mode holds the keyboard and the pointer
+        // from before its window is made, and the box needs them.
+        host.showMessage(app::failureMessage(e, "running"));
       } catch (...) {
-        x11::showMessageBox(app::unknownFailureMessage("running"));
+        host.showMessage(app::unknownFailureMessage("running"));
       }
     }
   }

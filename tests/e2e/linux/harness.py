@@ -97,6 +97,16 @@ def xdotool(*args, timeout=20):
     return result.stdout.strip() if result.returncode == 0 else ""
 
 
+def xdotool_ok(*args, timeout=20):
+    """Runs xdotool, which must succeed: input that never reached the server
+    would make "nothing happened" read as a pass."""
+    result = run(["xdotool"] + [str(a) for a in args], timeout=timeout)
+    if result.returncode != 0:
+        raise Failure("xdotool %s failed (%d): %s" % (" ".join(map(str, args)), result.returncode,
+                                                    result.stderr.strip()))
+    return result.stdout.strip()
+
+
 def find_windows(name, visible=True):
     """Ids of the windows whose name is exactly name."""
     args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", "^%s$" % name]
@@ -111,6 +121,22 @@ def stats(window):
         return None
     fields = dict(part.split("=", 1) for part in out.split())
     return float(fields["lit"]), fields["hash"], fields["size"]
+
+
+def new_pictures(window, count, timeout=30):
+    """Waits until window has shown count pictures that differ from the one
+    before: the drawing program has gone round its loop, reading the events
+    that were sent before this was called.  Fails on a picture that stays."""
+    last = [(stats(window) or (0, None))[1]]
+    seen = [0]
+
+    def changed():
+        now = (stats(window) or (0, None))[1]
+        if now is not None and now != last[0]:
+            seen[0] += 1
+            last[0] = now
+        return seen[0] >= count
+    wait_until(changed, timeout, "%d new pictures in window 0x%x" % (count, window), interval=0.02)
 
 
 def screen_size():
@@ -144,8 +170,9 @@ class XServer:
     """Xvfb (or Xorg with a configuration file) on a free display, which
     DISPLAY names while it runs."""
 
-    def __init__(self, width=1024, height=768, xorg_config=None):
+    def __init__(self, width=1024, height=768, xorg_config=None, extra_args=()):
         self.width, self.height, self.xorg_config = width, height, xorg_config
+        self.extra_args = list(extra_args)
         self.process = None
         self.log = None
 
@@ -163,6 +190,7 @@ class XServer:
         else:
             args = ["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
                     "-noreset"]
+        args += self.extra_args
         try:
             self.process, DISPLAY = x_server.start(args, FIXED_DISPLAY, timeout=20, stdout=self.log,
                                                    stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
@@ -180,6 +208,20 @@ class XServer:
             self.log.close()
         DISPLAY = FIXED_DISPLAY
         return False
+
+
+def settings_home(values, raw=None):
+    """A new settings folder whose file holds values (name: 32-bit number)
+    and then the lines of raw, as the saver's own file does."""
+    home = tempfile.mkdtemp(prefix="saver-e2e-")
+    path = os.path.join(home, "Software", "Quenvold", "ScreenSaver1.reg")
+    os.makedirs(os.path.dirname(path))
+    with open(path, "w") as f:
+        f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenvold\\ScreenSaver1]\n")
+        for name, value in values.items():
+            f.write('"%s"=dword:%08x\n' % (name, value))
+        f.write(raw or "")
+    return home
 
 
 class Saver:
@@ -255,6 +297,46 @@ class HostWindow:
         return False
 
 
+class RootWatcher:
+    """Counts the top-level windows made and mapped on the display while it
+    runs (the test host's "watch")."""
+
+    def __enter__(self):
+        self.process = subprocess.Popen([TEST_HOST, "watch"], env=env_for_display(), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, preexec_fn=_die_with_parent)
+        if self.process.stdout.readline().strip() != "watching":
+            raise Failure("the test host does not watch the root window")
+        return self
+
+    def seen(self):
+        """{"creates": n, "maps": n} so far."""
+        self.process.stdin.write("seen\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline().strip()
+        return {k: int(v) for k, v in (part.split("=") for part in line.split())}
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        wait_or_kill(self.process)
+        return False
+
+
+def window_geometry(window):
+    """(x, y, width, height) of window on the screen."""
+    out = run(["xwininfo", "-id", window]).stdout
+    field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+    return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
+
+
+def answer_message_box(box):
+    """Answers the saver's message box as a user does: Return with the
+    pointer over it.  Neither reaches the box while another client holds
+    the keyboard or the pointer."""
+    x, y, width, height = window_geometry(box)
+    xdotool_ok("mousemove", x + width // 2, y + height // 2)
+    xdotool_ok("key", "Return")
+
+
 def child_of(parent):
     """The saver's window inside parent, once it is there."""
     out = run(["xwininfo", "-children", "-id", parent]).stdout
@@ -267,7 +349,8 @@ DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
 
 def on_dummy_xorg(body):
     """Runs body() under Xorg with the dummy video driver (1024 x 768 first,
-    800 x 600 among its modes); exits as skipped where that cannot run."""
+    800 x 600 among its modes); exits as skipped where Xorg or the driver is
+    not installed, fails where they are and the server does not start."""
     if not shutil.which("Xorg") or not os.path.exists(DUMMY_DRIVER):
         print("skipped: needs Xorg and its dummy video driver "
               "(xserver-xorg-core, xserver-xorg-video-dummy)")
@@ -276,17 +359,10 @@ def on_dummy_xorg(body):
     config = os.path.join(ARTIFACTS, "dummy-%s.conf" % TEST_NAME)
     with open(config, "w") as f:
         f.write(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xorg-two-modes.conf")).read())
-    server = XServer(xorg_config=config)
-    try:
-        server.__enter__()
-    except Failure as failure:
-        # Xorg may refuse to run for this user (Xwrapper.config).
-        print("skipped: %s; see %s" % (failure, ARTIFACTS))
-        sys.exit(SKIP)
-    try:
+    # Installed but not starting is a failure: a skip here would hide the
+    # mode-restore tests for good.
+    with XServer(xorg_config=config):
         body()
-    finally:
-        server.__exit__(None, None, None)
 
 
 def main(test):

@@ -4,7 +4,11 @@
 import re
 import time
 
-from harness import Saver, XServer, check, find_windows, host, main, run, wait_until
+from harness import HostWindow, RootWatcher, Saver, XServer, check, find_windows, host, main, new_pictures, run, wait_until, xdotool_ok
+
+# A tolerant band around the 100 ticks a second of a 10 ms timer: a timer
+# ten times too slow, or one that does not wait at all, falls outside.
+TICKS_LOW, TICKS_HIGH = 40, 110
 
 
 def mode_shown(saver):
@@ -31,7 +35,7 @@ def each_command_line_starts_its_mode():
              (["/s"], "run"), (["-root"], "run"), (["-no-clock"], "run")]
     for args, want in cases:
         with Saver(args) as saver:
-            got = wait_until(lambda: mode_shown(saver), 20, "a mode for %s" % args)
+            got = wait_until(lambda: mode_shown(saver), 60, "a mode for %s" % args)
             check(got == want, "%s starts %s mode" % (" ".join(args) or "no arguments", want))
             status = end(saver, got)
             check(status == 0, "%s ends with status 0 (%r; %s)" % (" ".join(args) or "no arguments", status,
@@ -40,10 +44,13 @@ def each_command_line_starts_its_mode():
 
 def usage_errors_leave_the_display_alone():
     for args in (["/p"], ["x"], ["/x", "5"], [""], ["/p", "0"]):
-        with Saver(args) as saver:
+        # Watched while the saver runs: a window it made and took away
+        # again before it ended is counted too.
+        with RootWatcher() as watcher, Saver(args) as saver:
             check(saver.wait_exit(15) == 2, "%r is a usage error: status 2" % args)
-            check("Usage:" in saver.stderr() and not find_windows("Form1", visible=False),
-                  "%r: usage on standard error, no window made" % args)
+            seen = watcher.seen()
+            check("Usage:" in saver.stderr() and seen["creates"] == 0,
+                  "%r: usage on standard error, no window made (%r)" % (args, seen))
     # Ids no X window can have are refused before any display is opened:
     # here there is none to open.
     for args in (["/p", "0x20000000"], ["/p", "18446744073709551615"], ["/c:0x8000000000000000"],
@@ -74,17 +81,32 @@ def without_a_display():
 
 
 def diagnostics_switch():
-    pattern = re.compile(r"^ticks/s=\d+ frames/s=\d+$", re.M)
+    pattern = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)$", re.M)
     with Saver(["/s"], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
         line = wait_until(lambda: pattern.search(saver.stderr()), 15, "a diagnostics line")
         check(True, "SAVER_DIAGNOSTICS=1 reports %r once a second" % line.group(0))
-        run(["xdotool", "key", "q"])
-        saver.wait_exit(15)
+        xdotool_ok("key", "q")
+        check(saver.wait_exit(15) == 0, "a key ends the saver with status 0")
+    # The rate, where frames cost next to nothing (a small window): one tick
+    # each 10 ms, the next after the frame it caused, so about 100 a second,
+    # fewer on a loaded machine and while it starts, never many more.
+    with HostWindow(32, 24) as host_window, \
+            Saver(["-window-id", str(host_window.id)], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
+        def rates():
+            return [int(ticks) for ticks, _ in pattern.findall(saver.stderr())]
+        wait_until(lambda: any(r >= TICKS_LOW for r in rates()), 30, "a second with %d ticks or more" % TICKS_LOW)
+        check(max(rates()) <= TICKS_HIGH, "the motion ticks about 100 times a second, never more (%r)" % rates())
+        saver.process.terminate()
+        check(saver.wait_exit(15) == 0, "SIGTERM ends it with status 0")
     with Saver(["/s"]) as saver:
-        wait_until(lambda: find_windows("Form1"), 20, "the saver's window")
-        time.sleep(1.5)
-        run(["xdotool", "key", "q"])
-        saver.wait_exit(15)
+        window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window")[0]
+        # A line would come each second the loop runs: give it two, then
+        # see the loop go round after them.
+        started = time.monotonic()
+        wait_until(lambda: time.monotonic() - started > 2, 5, "two seconds of running")
+        new_pictures(window, 2)
+        xdotool_ok("key", "q")
+        check(saver.wait_exit(15) == 0, "a key ends the saver with status 0")
         check(saver.stderr() == "", "without the switch the saver writes nothing")
 
 

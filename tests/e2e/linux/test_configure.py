@@ -6,10 +6,9 @@ import re
 import shutil
 import signal
 import tempfile
-import time
 
 from harness import (ARTIFACTS, Saver, XServer, check, find_windows, host, main, read_ppm,
-                     run, screenshot, wait_until)
+                     run, screenshot, wait_until, xdotool_ok)
 
 # RadioButton6 "Rotate" sits at 8, 16 in GroupBox4 at 96, 64; the dialog's
 # client area is at the screen's 0, 0 once opened (no window manager).
@@ -42,7 +41,7 @@ def dialog_window():
 
 def fresh_settings_are_stored_and_a_click_keeps_the_others():
     with Saver(["/c"]) as saver:
-        dialog = wait_until(dialog_window, 20, "the Properties window")
+        dialog = wait_until(dialog_window, 60, "the Properties window")
         check(geometry(dialog) == (0, 0, 199, 352), "the dialog is 199 x 352 at 0, 0")
         icon = run(["xprop", "-id", dialog, "_NET_WM_ICON"]).stdout
         check("Icon (32 x 32)" in icon, "the dialog carries the program's 32 x 32 icon")
@@ -51,7 +50,7 @@ def fresh_settings_are_stored_and_a_click_keeps_the_others():
         check(True, "with no settings file the file then holds 3, 1, 0, 0")
         screenshot(dialog, "configure_dialog")
 
-        run(["xdotool", "mousemove", ROTATE[0], ROTATE[1], "click", "1"])
+        xdotool_ok("mousemove", ROTATE[0], ROTATE[1], "click", "1")
         want["Rot"] = 1
         wait_until(lambda: stored(saver) == want, 10, '"Rot" 1 after a click on "Rotate"')
         check(True, 'a click on "Rotate" stores "Rot" 1 and keeps the others')
@@ -111,14 +110,16 @@ def link_colours(dialog):
 
 def the_link_turns_blue_under_the_mouse():
     with Saver(["/c"]) as saver:
-        dialog = wait_until(dialog_window, 20, "the Properties window")
-        run(["xdotool", "mousemove", 150, 30])
-        time.sleep(0.3)
-        navy, blue = link_colours(dialog)
-        check(navy > 20 and blue == 0, "the link is navy (%d navy, %d blue pixels)" % (navy, blue))
+        dialog = wait_until(dialog_window, 60, "the Properties window")
+        xdotool_ok("mousemove", 150, 30)
+        # Drawn navy once the dialog is painted; it stays so while the
+        # mouse is elsewhere.
+        navy, blue = wait_until(lambda: link_colours(dialog)[0] > 20 and link_colours(dialog), 10,
+                                "the link drawn")
+        check(blue == 0, "the link is navy (%d navy, %d blue pixels)" % (navy, blue))
         check(host("cursor").split() == ["visible", "name="], "an arrow away from the link")
 
-        run(["xdotool", "mousemove", LINK[0] + 12, LINK[1] + 6])
+        xdotool_ok("mousemove", LINK[0] + 12, LINK[1] + 6)
         over = wait_until(lambda: link_colours(dialog)[1] > 20 and link_colours(dialog), 10,
                           "the link to turn blue")
         check(over[0] == 0, "under the mouse it is blue (%d blue pixels)" % over[1])
@@ -126,7 +127,7 @@ def the_link_turns_blue_under_the_mouse():
         screenshot(dialog, "configure_link_hover")
         check(host("cursor") == "visible name=pointer", "the pointer over it is the pointing hand")
 
-        run(["xdotool", "mousemove", 150, 30])
+        xdotool_ok("mousemove", 150, 30)
         wait_until(lambda: link_colours(dialog) == (navy, 0), 10, "the link to turn navy again")
         check(True, "it turns navy again when the mouse leaves")
         host("close", dialog)
@@ -148,8 +149,8 @@ def a_click_on_the_link_opens_it_with_the_default_handler():
     with open(os.path.join(home, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n")
     with Saver(["/c"], config_home=home, env={"XDG_DATA_HOME": home}) as saver:
-        dialog = wait_until(dialog_window, 20, "the Properties window")
-        run(["xdotool", "mousemove", LINK[0] + 12, LINK[1] + 6, "click", "1"])
+        dialog = wait_until(dialog_window, 60, "the Properties window")
+        xdotool_ok("mousemove", LINK[0] + 12, LINK[1] + 6, "click", "1")
         opened = wait_until(lambda: os.path.exists(marker) and open(marker).read().strip(), 15,
                             "the stand-in browser")
         check(opened == "http://www.quenvold.com/",
@@ -162,7 +163,7 @@ def a_click_on_the_link_opens_it_with_the_default_handler():
 
 def sigterm_ends_the_open_dialog():
     with Saver(["/c"]) as saver:
-        wait_until(dialog_window, 20, "the Properties window")
+        wait_until(dialog_window, 60, "the Properties window")
         saver.process.send_signal(signal.SIGTERM)
         check(saver.wait_exit(15) == -signal.SIGTERM, "SIGTERM ends the open dialog's process")
 

@@ -76,7 +76,8 @@ def one_case(name, home, args, says, kind):
             check(not visible_windows() - before - {child}, name + ": no message box appears")
             check(kind(os.lstat(settings_path(home)).st_mode), name + ": the file is left where it was")
             saver.process.terminate()
-            saver.wait_exit(15)
+            status = saver.wait_exit(15)
+            check(status == 0, name + ": SIGTERM ends it with status 0 (got %d)" % status)
 
 
 def spoilt_settings_cost_nothing():

@@ -4,7 +4,7 @@ at once with status 0, the first goes on, and when the first ends the
 server is back at its own mode (Xorg with the dummy video driver, which
 offers 800 x 600 beside its first 1024 x 768)."""
 
-from harness import Saver, check, find_windows, main, on_dummy_xorg, run, screen_size, wait_until
+from harness import Saver, check, find_windows, main, on_dummy_xorg, screen_size, wait_until, xdotool_ok
 
 FIRST, SWITCHED = "1024x768", "800x600"
 
@@ -17,8 +17,9 @@ def a_second_run_ends_at_once():
             check(second.wait_exit(15) == 0, "a second /s ends with status 0")
         check(first.running(), "the first saver goes on")
         check(len(find_windows("Form1")) == 1, "one saver window only")
-        run(["xdotool", "key", "a"])
-        first.wait_exit(15)
+        xdotool_ok("key", "a")
+        status = first.wait_exit(15)
+        check(status == 0, "a key ends the first saver with status 0 (got %d; %s)" % (status, first.stderr()[-2000:]))
     wait_until(lambda: screen_size() == FIRST, 15, FIRST + " after the first saver ended")
     check(True, "the server is back at " + FIRST)
 

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The hack's own options (-speed, -clock, -rotate, -stars, -fps) hold for
 the run they are given to, change the picture and are never saved; --help
-and usage errors end before the display is touched.  Pictures are taken in
-preview, which draws one still pose, so two runs compare without timing."""
+and usage errors end before the display is touched.  The clock, the stars
+and the frame rate are compared in preview, which draws one still pose, so
+two runs compare without timing; speed and direction where the scene moves,
+inside a window as XScreenSaver gives one."""
 
 import os
 import shutil
 import tempfile
+import time
 
 from harness import (HostWindow, Saver, XServer, check, child_of, host, main, read_ppm, screenshot,
-                     stats, wait_until)
+                     settings_home, stats, wait_until)
 
 W, H = 800, 600  # the clock sits near the bottom of an 800 x 600 frame
 FPS_TEXT = (255, 255, 51)  # the overlay's colour
@@ -35,7 +38,8 @@ def still_picture(args, name, config_home=None):
         host("shot", host_window.id, ppm)
         width, height, pixels = read_ppm(ppm)
         saver.process.terminate()
-        saver.wait_exit(15)
+        status = saver.wait_exit(15)
+        check(status == 0, "%s: SIGTERM ends the preview with status 0 (got %d)" % (" ".join(args), status))
         return last[0], (width, height, pixels)
 
 
@@ -74,7 +78,7 @@ def options_change_the_picture_for_that_run_only():
     before = open(settings).read()
 
     plain, plain_picture = still_picture([], "options-plain", home)
-    again, _ = still_picture(["-clock", "-no-stars", "-speed", "5", "-balance"], "options-same", home)
+    again, _ = still_picture(["-clock", "-no-stars"], "options-same", home)
     check(again == plain, "the stored values given again as options draw the same picture")
     no_clock, _ = still_picture(["-no-clock"], "options-no-clock", home)
     check(no_clock != plain, "-no-clock hides the clock")
@@ -89,10 +93,48 @@ def options_change_the_picture_for_that_run_only():
     shutil.rmtree(home, ignore_errors=True)
 
 
+def moving_pictures(stored, options, seconds=4):
+    """The pictures a saver shows inside a small window for a few seconds,
+    with the clock and the stars off.  The motion starts the same way every
+    time and takes one step a tick, so two runs with the same speed and
+    direction show many of the same pictures, other settings none."""
+    home = settings_home(dict(stored, Clock=0, Star=0))
+    with HostWindow(160, 120) as host_window, \
+            Saver(["-window-id", str(host_window.id)] + options, config_home=home) as saver:
+        wait_until(lambda: child_of(host_window.id), 20, "the saver's window in the host's")
+        wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
+        seen = set()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            seen.add(stats(host_window.id)[1])
+        check(saver.running(), "%r %s: the saver runs" % (stored, " ".join(options)))
+        saver.process.terminate()
+        status = saver.wait_exit(15)
+        check(status == 0, "SIGTERM ends it with status 0 (got %d)" % status)
+    shutil.rmtree(home, ignore_errors=True)
+    return seen
+
+
+def speed_and_direction_hold_where_the_scene_moves():
+    fast_spin = moving_pictures({"Resolutions": 5, "Rot": 1}, [])
+    slow_swing = moving_pictures({"Resolutions": 2, "Rot": 0}, [])
+    check(not fast_spin & slow_swing, "speed 5 spinning and speed 2 swinging show different pictures")
+    # stored values, options, the stored run it must look like
+    cases = [({"Resolutions": 2, "Rot": 0}, ["-speed", "5", "-rotate"], fast_spin, slow_swing),
+             ({"Resolutions": 5, "Rot": 1}, ["-speed", "2", "-balance"], slow_swing, fast_spin)]
+    for stored, options, like, unlike in cases:
+        got = moving_pictures(stored, options)
+        check(got & like and not got & unlike,
+              "%s over stored speed %d, %s moves as those values stored do (%d pictures in common, %d with "
+              "the others)" % (" ".join(options), stored["Resolutions"], "spinning" if stored["Rot"] else "swinging",
+                               len(got & like), len(got & unlike)))
+
+
 def test():
     help_and_usage_errors_never_touch_the_display()
     with XServer():
         options_change_the_picture_for_that_run_only()
+        speed_and_direction_hold_where_the_scene_moves()
 
 
 if __name__ == "__main__":

@@ -2,16 +2,16 @@
 """Run mode on a screen with one mode: the scene covers the screen and
 animates; only a character key or a left click ends it."""
 
-import time
-
-from harness import (HostWindow, Saver, host, XServer, check, find_windows, main, run, screen_size, screenshot,
-                     stats, wait_until)
+from harness import (answer_message_box, HostWindow, Saver, host, XServer, check, find_windows, main, new_pictures, run, screen_size,
+                     screenshot, settings_home, stats, wait_until, xdotool_ok)
 
 WIDTH, HEIGHT = 1024, 768
+# Xlib ends a client whose server went away with status 1.
+LOST_SERVER_STATUS = 1
 
 
-def start():
-    saver = Saver(["/s"])
+def start(config_home=None, env=None):
+    saver = Saver(["/s"], config_home=config_home, env=env)
     window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window")[0]
     # The first frames come once the window is shown.
     wait_until(lambda: (stats(window) or (0,))[0] > 0.01, 20, "a scene that is not black")
@@ -19,7 +19,8 @@ def start():
 
 
 def covers_the_screen_and_animates():
-    saver, window = start()
+    # With the clock off only the motion changes the picture.
+    saver, window = start(settings_home({"Clock": 0}))
     with saver:
         lit, first, size = stats(window)
         check(size == "%dx%d" % (WIDTH, HEIGHT), "the window covers the %dx%d screen" % (WIDTH, HEIGHT))
@@ -33,10 +34,9 @@ def covers_the_screen_and_animates():
         check(host("cursor").startswith("hidden"), "the mouse pointer is invisible")
         check(lit > 0.01, "the scene is not black (%.1f%% of the pixels lit)" % (lit * 100))
         screenshot(window, "run_mode_1")
-        time.sleep(1)
-        second = stats(window)[1]
+        wait_until(lambda: stats(window)[1] != first, 10, "the scene to move (the clock is off)")
         screenshot(window, "run_mode_2")
-        check(first != second, "two screenshots a second apart differ")
+        check(True, "the scene moves")
 
         # A window mapped later (no window manager: it lands on top) goes
         # under the saver again; the test host's window is black.
@@ -48,12 +48,13 @@ def covers_the_screen_and_animates():
         # Keys that produce no character, and the mouse, leave it running.
         for keys in (["key", "shift"], ["key", "ctrl"], ["key", "Left", "Up"],
                      ["mousemove", "100", "100"], ["mousemove", "700", "500"], ["click", "3"]):
-            run(["xdotool"] + keys)
-        time.sleep(1)
+            xdotool_ok(*keys)
+        # Two pictures later the saver has read them all.
+        new_pictures(window, 2)
         check(saver.running(), "Shift, Ctrl, the arrows, mouse movement and a right click do nothing")
         check(screen_size() == "%dx%d" % (WIDTH, HEIGHT), "the screen keeps its only mode")
 
-        run(["xdotool", "key", "a"])
+        xdotool_ok("key", "a")
         check(saver.wait_exit(15) == 0, "a letter key ends it with status 0")
 
 
@@ -63,14 +64,47 @@ def each_character_key_and_a_left_click_end_it():
     for action, name in cases:
         saver, _ = start()
         with saver:
-            run(["xdotool"] + action)
+            xdotool_ok(*action)
             check(saver.wait_exit(15) == 0, name + " ends the saver")
+
+
+def a_bad_stored_value_is_reported_and_the_saver_goes_on():
+    home = settings_home({"Resolutions": 2}, raw='"Clock"="abc"\n')
+    with Saver(["/s"], config_home=home, env={"SAVER_DIAGNOSTICS": "1"}) as saver:
+        box = wait_until(lambda: find_windows("saver"), 20, "the message box")[0]
+        wait_until(lambda: "Invalid data type for 'Clock'" in saver.stderr(), 10, "the error's message")
+        screenshot(box, "run_mode_message_box")
+        check(host("grab") == "free", "the keyboard and the pointer are let go while the box shows")
+        answer_message_box(box)
+        window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window after the box")[0]
+        wait_until(lambda: (stats(window) or (0,))[0] > 0.01, 20, "the scene after the box")
+        check(not find_windows("saver"), "the box is gone")
+        wait_until(lambda: host("grab") == "taken", 10, "the grabs to be taken again")
+        check(True, "the keyboard and the pointer are grabbed again after the box")
+        wait_until(lambda: host("focus") == str(window), 10, "the keyboard focus on the scene")
+        check(True, "the scene has the keyboard focus")
+        xdotool_ok("key", "a")
+        status = saver.wait_exit(15)
+        check(status == 0, "a key then ends the saver with status 0 (got %d)" % status)
+        check(saver.stderr().count("Invalid data type for 'Clock'") == 1, "the error is reported once")
+
+
+def losing_the_x_server_ends_it(server):
+    saver, _ = start()
+    with saver:
+        server.process.kill()
+        status = saver.wait_exit(15)
+        check(status == LOST_SERVER_STATUS, "when the X server goes the saver ends with status %d (got %d; %s)"
+              % (LOST_SERVER_STATUS, status, saver.stderr()[-2000:]))
 
 
 def test():
     with XServer(WIDTH, HEIGHT):
         covers_the_screen_and_animates()
         each_character_key_and_a_left_click_end_it()
+        a_bad_stored_value_is_reported_and_the_saver_goes_on()
+    with XServer(WIDTH, HEIGHT) as server:
+        losing_the_x_server_ends_it(server)
 
 
 if __name__ == "__main__":

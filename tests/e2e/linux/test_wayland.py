@@ -9,6 +9,7 @@ layout other clients see never changes -- also not after SIGKILL."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,16 +30,23 @@ def outer(*args, timeout=20):
 def shot(name):
     os.makedirs(ARTIFACTS, exist_ok=True)
     path = os.path.join(ARTIFACTS, name + ".png")
-    outer("import", "-window", "root", "-crop", "%dx%d+0+0" % OUTPUT, path)
+    if os.path.exists(path):
+        os.remove(path)  # an old picture must not stand in for a failed one
+    result = outer("import", "-window", "root", "-crop", "%dx%d+0+0" % OUTPUT, path)
+    if result.returncode != 0 or not os.path.exists(path):
+        raise Failure("no screenshot of the outer display (%d): %s" % (result.returncode, result.stderr.strip()))
     return path
 
 
 def blue_fraction(path):
     """Fraction of the output's pixels that are clearly blue: the scene's
     star burst is, weston's grey desktop is not."""
-    out = subprocess.run(["convert", path, "-resize", "25%", "-fx", "(b-r)>0.15", "-format", "%[fx:mean]",
-                          "info:"], capture_output=True, text=True, timeout=60).stdout
-    return float(out) if out else 0.0
+    result = subprocess.run(["convert", path, "-resize", "25%", "-fx", "(b-r)>0.15", "-format", "%[fx:mean]",
+                             "info:"], capture_output=True, text=True, timeout=60)
+    try:
+        return float(result.stdout)
+    except ValueError:
+        raise Failure("cannot read %s (%d): %s" % (path, result.returncode, result.stderr.strip()))
 
 
 def layout():
@@ -57,7 +65,12 @@ class Weston:
         os.chmod(self.runtime, 0o700)
         self.log_path = os.path.join(ARTIFACTS, "weston.log")
         self.log = open(self.log_path, "w")
-        env = dict(os.environ, DISPLAY=OUTER, XDG_RUNTIME_DIR=self.runtime)
+        # A home of its own: weston reads ~/.config/weston.ini, which would
+        # bring the user's panel, shell and key bindings into the test.
+        self.home = tempfile.mkdtemp(prefix="saver-wayland-home-")
+        env = dict(os.environ, DISPLAY=OUTER, XDG_RUNTIME_DIR=self.runtime, HOME=self.home,
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        env.pop("XDG_CONFIG_DIRS", None)
         env.pop("WAYLAND_DISPLAY", None)
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--xwayland", "--width=%d" % OUTPUT[0],
@@ -86,6 +99,7 @@ class Weston:
             harness.wait_or_kill(self.process)
         self.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
         return False
 
 
@@ -109,7 +123,7 @@ def differing(a, b):
     return float(result.stderr.split()[0]) / (OUTPUT[0] * 30)
 
 
-def run_mode(name, end, desktop):
+def run_mode(name, end, want, desktop):
     before = layout()
     check("RANDR Emulation: 1" in before, "XWayland marks its output as emulating mode changes")
     with Saver(["/s"], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
@@ -131,17 +145,24 @@ def run_mode(name, end, desktop):
             print("\n".join(difflib.unified_diff(before.splitlines(), during.splitlines(), lineterm="")))
         check(during == before, "other clients still see the layout as it was")
         end(saver, window)
-        saver.wait_exit(20)
-        check(True, "%s ends the saver" % name)
+        status = saver.wait_exit(20)
+        check(status == want, "%s ends the saver with status %d (got %d; %s)" % (name, want, status,
+                                                                             saver.stderr()[-2000:]))
     check(layout() == before, "the layout is the same after %s" % name)
 
 
+def outer_xdotool(*args):
+    result = outer("xdotool", *args)
+    if result.returncode != 0:
+        raise Failure("xdotool %s failed on the outer display: %s" % (" ".join(args), result.stderr.strip()))
+
+
 def key(saver, window):
-    outer("xdotool", "key", "a")
+    outer_xdotool("key", "a")
 
 
 def click(saver, window):
-    outer("xdotool", "mousemove", "512", "384", "click", "1")
+    outer_xdotool("mousemove", "512", "384", "click", "1")
 
 
 def kill(saver, window):
@@ -181,8 +202,9 @@ def test():
         with Weston():
             # weston's desktop as the user sees it before any saver ran.
             desktop = shot("wayland-desktop")
-            for name, end in (("a key", key), ("a left click", click), ("SIGKILL", kill)):
-                run_mode(name, end, desktop)
+            for name, end, want in (("a key", key, 0), ("a left click", click, 0),
+                                    ("SIGKILL", kill, -signal.SIGKILL)):
+                run_mode(name, end, want, desktop)
             preview()
 
 

@@ -24,6 +24,11 @@
 //                                screen changes since; "release" lets the
 //                                grabs go and prints "released"; end of input
 //                                ends the program
+//   x11_test_host watch          watch the root window's children and print
+//                                "watching"; then "seen" on stdin prints
+//                                "creates=<n> maps=<n>", the top-level
+//                                windows made and mapped since; end of input
+//                                ends the program
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
@@ -209,12 +214,33 @@ int hold(Display* dpy, const std::string& what) {
   return 0;
 }
 
+int watch(Display* dpy) {
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  XSync(dpy, False);
+  std::printf("watching\n");
+  std::fflush(stdout);
+  int creates = 0, maps = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    XSync(dpy, False);
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == CreateNotify) ++creates;
+      if (e.type == MapNotify) ++maps;
+    }
+    if (line == "seen") std::printf("creates=%d maps=%d\n", creates, maps);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s window W H | close ID | size | stats ID | shot ID FILE | cursor | grab | focus | "
-                 "hold WHAT\n",
+                 "hold WHAT | watch\n",
                  argv[0]);
     return 2;
   }
@@ -256,6 +282,8 @@ int main(int argc, char** argv) {
     status = 0;
   } else if (command == "hold" && argc == 3) {
     status = hold(dpy, argv[2]);
+  } else if (command == "watch" && argc == 2) {
+    status = watch(dpy);
   } else if (command == "shot" && argc == 4) {
     status = shot(dpy, parseId(argv[2]), argv[3]);
   }
