@@ -42,17 +42,23 @@ TEST(TickAllocation, EveryFormOfNewIsCounted) {
       {"aligned nothrow", [] { delete keep(new (std::nothrow) Wide); }},
       {"aligned nothrow array", [] { delete[] keep(new (std::nothrow) Wide[3]); }},
       {"vector", [] { std::vector<int> v(10); }},
-      // The node pool's blocks: a fresh pool grows on its first slot.
-      {"node pool block", [] {
-         scene::SlotPool pool(64);
-         pool.give(keep(pool.take()));
-       }},
   };
   for (const auto& [name, allocate] : forms) {
     const long long before = allocations.load();
     allocate();
     EXPECT_GT(allocations.load(), before) << name;
   }
+
+  // Nodes live in the pool's blocks.  With slots of the first block's size
+  // the first block holds one slot and each later block a few; the fourth
+  // block is the first whose growth finds room in the pool's own list of
+  // blocks, so the allocation seen then is the block alone.
+  const std::size_t slot = scene::SlotPool::kFirstBlock;
+  scene::SlotPool pool(slot);
+  for (std::size_t i = 0; i < 1 + 2 * (scene::SlotPool::kBlock / slot); ++i) keep(pool.take());
+  const long long before = allocations.load();
+  keep(pool.take());
+  EXPECT_GE(allocations.load() - before, 1) << "the node pool's fourth block";
 }
 
 TEST(TickAllocation, NoHeapAllocationPerTickOnceRunning) {
