@@ -157,12 +157,8 @@ regtext::Document FileKeyStore::store(regtext::Document doc) {
 
 StoredValue FileKeyStore::read(const std::string& name) {
   if (file_.empty()) return {};
-  const regtext::Section* section = doc_.findSection(keyPath_);
-  if (!section) return {};
-  // A name given twice counts as its last line, as an import would leave it.
-  for (auto it = section->values.rbegin(); it != section->values.rend(); ++it)
-    if (regtext::equalsNoCase(it->name, name)) return regtext::report(*it, doc_.unicode);
-  return {};
+  const regtext::Value* value = doc_.findValue(keyPath_, name);
+  return value ? regtext::report(*value, doc_.unicode) : StoredValue{};
 }
 
 bool FileKeyStore::writeInt32(const std::string& name, std::int32_t value) {
@@ -173,9 +169,8 @@ bool FileKeyStore::writeInt32(const std::string& name, std::int32_t value) {
 bool FileKeyStore::write(const std::string& name, std::int32_t value) {
   const regtext::Section* section = doc_.findSection(keyPath_);
   if (!section) return false;
-  const regtext::Value* old = nullptr;
-  for (const auto& v : section->values)
-    if (regtext::equalsNoCase(v.name, name)) old = &v;
+  // The line that counts is replaced; a new name joins the key's first section.
+  const regtext::Value* old = doc_.findValue(keyPath_, name);
 
   std::vector<std::string> lines = doc_.lines;
   const std::string line = regtext::dwordLine(name, std::uint32_t(value));

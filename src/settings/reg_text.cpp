@@ -98,14 +98,27 @@ LineKind lineKind(std::string_view line) {
   return LineKind::Other;
 }
 
+namespace {
+bool isKey(const Section& s, std::string_view keyPath) {
+  const std::string_view key = s.key;
+  return key.size() == kRoot.size() + keyPath.size() && equalsNoCase(key.substr(0, kRoot.size()), kRoot) &&
+         equalsNoCase(key.substr(kRoot.size()), keyPath);
+}
+}  // namespace
+
 Section* Document::findSection(std::string_view keyPath) {
-  for (auto& s : sections) {
-    const std::string_view key = s.key;
-    if (key.size() == kRoot.size() + keyPath.size() && equalsNoCase(key.substr(0, kRoot.size()), kRoot) &&
-        equalsNoCase(key.substr(kRoot.size()), keyPath))
-      return &s;
-  }
+  for (auto& s : sections)
+    if (isKey(s, keyPath)) return &s;
   return nullptr;
+}
+
+const Value* Document::findValue(std::string_view keyPath, std::string_view name) const {
+  const Value* found = nullptr;
+  for (const auto& s : sections)
+    if (isKey(s, keyPath))
+      for (const auto& v : s.values)
+        if (equalsNoCase(v.name, name)) found = &v;
+  return found;
 }
 
 std::string Document::text() const {

@@ -55,6 +55,10 @@ struct Document {
   // The section of a key path under HKEY_CURRENT_USER, matched without case
   // as the registry does; nullptr when there is none.
   Section* findSection(std::string_view keyPath);
+  // The line of a value that counts, as an import of the file would leave
+  // the registry: the last of that name, without case, in any section of
+  // the key (a key's section may be given twice); nullptr when there is none.
+  const Value* findValue(std::string_view keyPath, std::string_view name) const;
   std::string text() const;
 };
 

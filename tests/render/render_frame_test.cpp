@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "app/simulation.h"
 #include "render/egl_context.h"
 #include "render/renderer.h"
+#include "render/scene_view.h"
 #include "scene/loader.h"
 #include "scene/projection.h"
 #include "settings/memory_key_store.h"
@@ -232,7 +234,12 @@ TEST_F(RenderFrame, AScreenCoveringSpriteStaysAfterWhatItCovers) {
   renderer_->setSpriteMerging(true);
   const Picture merged = draw(*s);
   EXPECT_EQ(renderer_->lastFrame().spriteBatches, 3);
-  EXPECT_GT(oneByOne.brightness(400, 300), merged.brightness(0, 0));  // the middle one shows through
+  // The middle one shows through: the frame has more light than one drawn
+  // without it (its centre is white either way, so the whole frame counts).
+  three.children()[1]->setVisible(false);
+  const Picture withoutMiddle = draw(*s);
+  three.children()[1]->setVisible(true);
+  EXPECT_GT(merged.total(), withoutMiddle.total());
   long long differing = 0;
   for (size_t i = 0; i < merged.rgba.size(); ++i) differing += merged.rgba[i] != oneByOne.rgba[i];
   EXPECT_EQ(differing, 0);
@@ -318,6 +325,66 @@ TEST(RenderVersion, NeedsOpenGl11) {
   EXPECT_FALSE(versionAtLeast("", 1, 1));
   EXPECT_FALSE(versionAtLeast(nullptr, 1, 1));
   EXPECT_STREQ(GlVersionError().what(), "Need at least OpenGL version 1.1");
+}
+
+namespace fakegl {
+
+// Entry points that answer GL_VERSION with a chosen text and count every
+// other call: a context too old to draw with.
+const char* version = nullptr;
+int otherCalls = 0;
+
+template <typename F>
+struct Stub;
+template <typename R, typename... A>
+struct Stub<R (*)(A...)> {
+  static R call(A...) {
+    ++otherCalls;
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+};
+const GLubyte* getString(GLenum name) {
+  if (name == GL_VERSION) return reinterpret_cast<const GLubyte*>(version);
+  ++otherCalls;
+  return nullptr;
+}
+
+}  // namespace fakegl
+
+TEST(RenderVersion, AContextOlderThan11LeavesTheViewClosedAndItsStateUntouched) {
+  GlApi gl;
+#define SAVER_FAKE_GL(name) gl.name = &fakegl::Stub<decltype(gl.name)>::call;
+  SAVER_GL_FUNCTIONS(SAVER_FAKE_GL)
+#undef SAVER_FAKE_GL
+  gl.glGetString = &fakegl::getString;
+  struct Case {
+    const char* version;
+    bool opens;
+  };
+  // "1.1" shows that the fake itself lets a good context through.
+  for (const Case c : {Case{"1.0 Old Vendor", false}, Case{nullptr, false}, Case{"", false}, Case{"1.1", true}}) {
+    SCOPED_TRACE(c.version ? c.version : "(none)");
+    fakegl::version = c.version;
+    fakegl::otherCalls = 0;
+    SceneView view;
+    if (c.opens) {
+      view.open(gl, 24);
+      EXPECT_TRUE(view.isOpen());
+      EXPECT_GT(fakegl::otherCalls, 0);
+      continue;
+    }
+    try {
+      view.open(gl, 24);
+      ADD_FAILURE() << "opened";
+    } catch (const GlVersionError& e) {
+      EXPECT_STREQ(e.what(), "Need at least OpenGL version 1.1");
+    }
+    EXPECT_FALSE(view.isOpen());
+    EXPECT_EQ(fakegl::otherCalls, 0);  // nothing of the context was switched
+    auto scene = scene::loadBuiltInScene();
+    view.paint(*scene, 800, 600, 96);  // a closed view paints nothing
+    EXPECT_EQ(fakegl::otherCalls, 0);
+  }
 }
 
 TEST_F(RenderFrame, MissingLibraryItemDrawsWithTheNodesOwnMaterial) {

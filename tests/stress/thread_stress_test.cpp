@@ -18,37 +18,20 @@
 
 #include "app/async_timer.h"
 #include "settings/file_key_store.h"
+#include "support/fake_ui.h"
 #include "settings/settings.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The user-interface thread's side of the hand-off: a posted tick waits in
-// a queue of one until the loop below takes it.
-struct Ui : app::TickHandOff {
-  std::mutex m;
-  std::condition_variable cv;
-  int outstanding = 0;
-  int maxOutstanding = 0;
-  void postTick() override {
-    std::lock_guard lock(m);
-    maxOutstanding = std::max(maxOutstanding, ++outstanding);
-    cv.notify_all();
-  }
-  bool take(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, timeout, [&] { return outstanding > 0; })) return false;
-    --outstanding;
-    return true;
-  }
-};
+using testsupport::FakeUi;
 
 TEST(ThreadStress, TimerHandOffEnabledDisabledAndStoppedAtAnyMoment) {
   std::mt19937 rng(7);
   const std::thread::id uiThread = std::this_thread::get_id();
   for (int round = 0; round < 60; ++round) {
-    Ui ui;
+    FakeUi ui;
     int runs = 0, runsWhileDisabled = 0, foreign = 0;
     bool enabled = true;
     {
@@ -69,14 +52,14 @@ TEST(ThreadStress, TimerHandOffEnabledDisabledAndStoppedAtAnyMoment) {
           case 1: std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000)); break;
           default: break;
         }
-        if (ui.take(3ms)) timer.runPendingTick();
+        ui.pump(timer, 3ms);
       }
       if (rng() % 2) {
         // Stopped with a tick possibly handed off and not taken: stop must
         // not wait for the loop, and the late tick runs nothing.
         const int before = runs;
         timer.stop();
-        if (ui.take(0ms)) timer.runPendingTick();
+        ui.pump(timer, 0ms);
         EXPECT_EQ(runs, before) << "round " << round;
       }
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "app/host.h"
 #include "app/main_window.h"
 #include "app/shell_event.h"
+#include "support/recording_timer_event.h"
 
 namespace testsupport {
 
@@ -42,6 +44,10 @@ struct RecordingHost : app::Host {
   std::function<void()> loop = [] {};
   std::function<void()> afterHide = [] {};
   std::vector<std::string> messages;
+  // When set before the main window is made, the timer's waits are
+  // recorded here and run out at once.
+  std::shared_ptr<WaitLog> waits;
+  std::function<void()> connectFault;  // thrown from connect, if set
 
   // Tick hand-off (worker thread).
   std::mutex m;
@@ -51,6 +57,10 @@ struct RecordingHost : app::Host {
     std::lock_guard lock(m);
     ++posted;
     cv.notify_all();
+  }
+  std::unique_ptr<app::TimerEvent> makeTimerEvent() override {
+    if (waits) return std::make_unique<RecordingTimerEvent>(waits);
+    return app::Host::makeTimerEvent();
   }
   bool waitPosted(int n) {
     std::unique_lock lock(m);
@@ -102,6 +112,7 @@ struct RecordingHost : app::Host {
   void closeMainWindow() override { calls.push_back("close"); }
   void requestQuit() override { calls.push_back("quit"); }
   void connect(app::EventSink& core) override {
+    if (connectFault) connectFault();
     window = dynamic_cast<app::MainWindow*>(&core);
     calls.push_back("created");
   }

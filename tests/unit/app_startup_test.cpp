@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "app/display_modes.h"
+#include "app/failure_text.h"
 #include "app/main_window.h"
+#include "render/renderer.h"
 #include "support/recording_host.h"
 #include "settings/memory_key_store.h"
 
@@ -167,20 +170,69 @@ TEST(DisplayModes, ListKeepsTestedModesOnceInHostOrderUpTo200) {
   EXPECT_EQ(app::buildDisplayModeList(host).size(), 200u);
 }
 
-TEST_F(Startup, WithoutAQualifyingModeTheDesktopStaysAndNothingIsRestored) {
-  host.modes = {{640, 480, 32}, {800, 600, 8}};
-  host.loop = [&] { host.send(app::ShellEvent::Type::LeftClick); };
-  run({"/s"});
-  const auto calls = without(host.calls, "test");
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "switch 1280x1024x32"), 1);  // entry 0: the desktop
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "restore"), 0);
+TEST_F(Startup, TheDisplayIsRestoredOnlyAfterASwitchThatWasAccepted) {
+  struct Case {
+    const char* what;
+    std::vector<DisplayMode> modes;  // empty: the host's usual list
+    bool acceptSwitch;
+    std::string switched;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"a qualifying mode", {}, true, "switch 800x600x16", true},
+      {"none qualifies: entry 0, the desktop", {{640, 480, 32}, {800, 600, 8}}, true, "switch 1280x1024x32", false},
+      {"the switch is refused", {}, false, "switch 800x600x16", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingHost h;
+    if (!c.modes.empty()) h.modes = c.modes;
+    h.acceptSwitch = c.acceptSwitch;
+    h.loop = [&] { h.send(app::ShellEvent::Type::LeftClick); };
+    app::runProgram(h, store, {"/s"});
+    const auto calls = without(h.calls, "test");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), c.switched), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "restore"), c.restored ? 1 : 0);
+    if (c.restored) EXPECT_EQ(calls.back(), "restore");  // after the loop, as the program ends
+  }
 }
 
-TEST_F(Startup, ARefusedSwitchLeavesNothingToRestore) {
-  host.acceptSwitch = false;
-  host.loop = [&] { host.send(app::ShellEvent::Type::LeftClick); };
-  run({"/s"});
-  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "restore"), 0);
+TEST_F(Startup, RunModeWaitsTenMillisecondsPerTickAndOtherModesNever) {
+  struct Case {
+    std::vector<std::string> args;
+    int ticks;  // run by the loop; 0: none may come
+  };
+  const Case cases[] = {{{"/s"}, 3}, {{"/p", "5"}, 0}, {{"/c"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RecordingHost h;
+    h.waits = std::make_shared<testsupport::WaitLog>();
+    h.loop = [&] {
+      for (int i = 0; i < c.ticks; ++i) {
+        ASSERT_TRUE(h.waitPosted(i + 1));
+        h.send(app::ShellEvent::Type::TimerTick);
+      }
+      if (c.ticks == 0) EXPECT_FALSE(h.waits->waitAsked(1, 100ms));
+    };
+    app::runProgram(h, store, c.args);
+    const auto asked = h.waits->snapshot();
+    EXPECT_GE(asked.size(), std::size_t(c.ticks));
+    for (const auto& wait : asked) EXPECT_EQ(wait, 10ms);
+  }
+}
+
+TEST_F(Startup, AnOpenGlOlderThan11StopsTheStartBeforeAnythingIsSwitched) {
+  host.connectFault = [] { throw render::GlVersionError(); };
+  std::string shown;
+  try {
+    run({"/s"});
+    ADD_FAILURE() << "the start went on";
+  } catch (const std::exception& e) {
+    shown = app::failureMessage(e, "running");  // what the shell's message box says
+  }
+  EXPECT_EQ(shown, "Need at least OpenGL version 1.1");
+  // No full-screen window, no display mode, no hidden pointer, no loop.
+  EXPECT_EQ(host.calls, std::vector<std::string>{});
 }
 
 TEST_F(Startup, ExecuteEnablesTheTimerEvenWhenASwitchFails) {

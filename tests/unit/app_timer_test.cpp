@@ -5,44 +5,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "app/async_timer.h"
+#include "support/fake_ui.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-struct FakeUi : app::TickHandOff {
-  std::mutex m;
-  std::condition_variable cv;
-  int posted = 0;
-  int outstanding = 0;
-  int maxOutstanding = 0;
-
-  void postTick() override {
-    std::lock_guard lock(m);
-    ++posted;
-    ++outstanding;
-    maxOutstanding = std::max(maxOutstanding, outstanding);
-    cv.notify_all();
-  }
-  bool waitPosted(int n, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m);
-    return cv.wait_for(lock, timeout, [&] { return posted >= n; });
-  }
-  // One turn of the message loop: takes a posted tick if one comes in time.
-  bool pump(app::AsyncTimer& t, std::chrono::milliseconds timeout) {
-    {
-      std::unique_lock lock(m);
-      if (!cv.wait_for(lock, timeout, [&] { return outstanding > 0; })) return false;
-      --outstanding;
-    }
-    t.runPendingTick();
-    return true;
-  }
-};
+using testsupport::FakeUi;
 
 struct Counting {
   std::atomic<int> runs{0};
@@ -120,4 +94,25 @@ TEST(AsyncTimer, StoppingWhileATickIsHandedOffRunsNothing) {
   EXPECT_EQ(c.runs, 0);
   t.reset();                          // destroying after stop is fine
   EXPECT_EQ(ui.posted, 1);
+}
+
+TEST(AsyncTimer, AsksItsHostToWaitTheIntervalBeforeEveryTick) {
+  struct Case {
+    std::uint16_t intervalMs;  // 0: the timer's own default
+    std::chrono::microseconds asked;
+  };
+  for (const Case c : {Case{0, 10ms}, Case{25, 25ms}}) {
+    FakeUi ui;
+    ui.waits = std::make_shared<testsupport::WaitLog>();
+    Counting counting;
+    auto t = c.intervalMs ? std::make_unique<app::AsyncTimer>(ui, c.intervalMs) : std::make_unique<app::AsyncTimer>(ui);
+    t->setOnTimer([&] { counting(); });
+    EXPECT_FALSE(ui.waits->waitAsked(1, 50ms));  // no wait before it is enabled
+    t->setEnabled(true);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(ui.pump(*t, 2s)) << "tick " << i;
+    t->stop();
+    const auto asked = ui.waits->snapshot();
+    ASSERT_GE(asked.size(), 5u);
+    for (const auto& wait : asked) EXPECT_EQ(wait, c.asked) << "interval " << c.intervalMs;
+  }
 }

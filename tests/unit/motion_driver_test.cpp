@@ -21,24 +21,29 @@ std::vector<double> run(DriverState& d, bool rotate, int ticks) {
 
 }  // namespace
 
-TEST(MotionDriver, RotateSpeed5CountsUpTo360ThenWrapsToExactlyZero) {
-  DriverState d;
-  d.speed = 5;
-  const auto a = run(d, true, 362);
-  for (int i = 0; i < 360; ++i) ASSERT_EQ(a[i], i + 1) << "tick " << i + 1;
-  EXPECT_EQ(a[360], 0.0);  // 361 > 360 becomes 0, not 1
-  EXPECT_EQ(a[361], 1.0);
-}
-
-TEST(MotionDriver, RotateSpeed1FromTheActivatedAngleStaysJustBelow360ThenWraps) {
-  DriverState d;
-  d.speed = 1;
-  d.masterAngle = 179.99999994;  // the normalised angle after FormActivate
-  const auto a = run(d, true, 38);
-  for (int k = 0; k < 36; ++k) EXPECT_NEAR(a[k], 179.99999994 + 5 * (k + 1), 1e-9);
-  EXPECT_LT(a[35], 360.0);
-  EXPECT_EQ(a[36], 0.0);
-  EXPECT_EQ(a[37], 5.0);
+TEST(MotionDriver, RotateClimbsByItsStepAndWrapsToExactlyZeroAbove360) {
+  struct Case {
+    int speed;
+    double start;  // 179.99999994: the normalised angle after FormActivate
+    int step;
+    int ticksUpTo360;   // ticks whose angle is at most 360
+    double highest;     // the last of them
+  };
+  const Case cases[] = {
+      {5, 0, 1, 360, 360.0},                // 360 itself stays for a tick
+      {1, 179.99999994, 5, 36, 359.99999994},  // just below 360, so it stays too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    DriverState d;
+    d.speed = c.speed;
+    d.masterAngle = c.start;
+    const auto a = run(d, true, c.ticksUpTo360 + 2);
+    for (int k = 0; k < c.ticksUpTo360; ++k) ASSERT_NEAR(a[k], c.start + c.step * (k + 1), 1e-9) << "tick " << k + 1;
+    EXPECT_NEAR(a[c.ticksUpTo360 - 1], c.highest, 1e-9);
+    EXPECT_EQ(a[c.ticksUpTo360], 0.0);  // not the angle less 360
+    EXPECT_EQ(a[c.ticksUpTo360 + 1], c.step);
+  }
 }
 
 TEST(MotionDriver, StepAndHalfSwingLengthPerSpeed) {
@@ -85,26 +90,36 @@ TEST(MotionDriver, FormActivatePutsTheSwingAtItsPeak) {
 }
 
 TEST(MotionDriver, BalanceSpeed1AfterActivateSwingsBackThenTurns) {
+  // Master angles worked out by hand with the five-digit degree factor
+  // 0.017453 (at counter 180 the sine is 0.0000527, not 0 as with pi/180).
+  struct Case {
+    int counter;
+    double angle;
+  };
+  const Case pinned[] = {{91, -539.9726686871855},  {120, -515.8877318005472}, {135, -487.2842467952364},
+                         {150, -450.0068398153145}, {179, -363.1508567115013}, {180, -360.0094776461584}};
   DriverState d;
   d.speed = 1;
   motion::startAtPeak(d);
   double previous = d.masterAngle;
+  const Case* next = pinned;
   for (int counter = 91; counter <= 180; ++counter) {
     motion::advanceMasterAngle(d, false);
     ASSERT_EQ(d.balanceCounter, counter);
-    // Second formula from the peak on, direction -1.
-    const double expected = -(360 + 180 * std::sin(counter * 0.017453));
-    ASSERT_NEAR(d.masterAngle, expected, 1e-9) << "counter " << counter;
-    ASSERT_GT(d.masterAngle, previous);
+    ASSERT_GT(d.masterAngle, previous);  // swinging back from the peak, direction -1
     previous = d.masterAngle;
+    if (next != std::end(pinned) && next->counter == counter) {
+      EXPECT_NEAR(d.masterAngle, next->angle, 1e-9) << counter;
+      ++next;
+    }
   }
-  EXPECT_NEAR(d.masterAngle, -360.0, 0.01);  // sin(3.14154) is a little above 0
+  EXPECT_EQ(next, std::end(pinned));
   motion::advanceMasterAngle(d, false);
   EXPECT_EQ(d.balanceCounter, 0);
   EXPECT_EQ(d.balanceDirection, 1);
   EXPECT_EQ(d.masterAngle, 0.0);
   motion::advanceMasterAngle(d, false);
-  EXPECT_NEAR(d.masterAngle, 180 * std::sin(0.017453), 1e-12);  // first formula, direction +1
+  EXPECT_NEAR(d.masterAngle, 3.1413805131405015, 1e-12);  // first formula, direction +1
 }
 
 TEST(MotionDriver, BalancePhaseIsAFloatingPointDivision) {
@@ -113,7 +128,7 @@ TEST(MotionDriver, BalancePhaseIsAFloatingPointDivision) {
   d.balanceDirection = 1;
   d.balanceCounter = 44;
   motion::advanceMasterAngle(d, false);
-  EXPECT_NEAR(d.masterAngle, 180 * std::sin(22.5 * 0.017453), 1e-9);  // not 22
+  EXPECT_NEAR(d.masterAngle, 68.88192329881093, 1e-9);  // phase 22.5; 22 would give 67.428
 }
 
 TEST(MotionDriver, ADirectionOtherThanPlusOneBecomesPlusOne) {

@@ -4,20 +4,9 @@
 #include "motion/flyers.h"
 #include "motion/random_below.h"
 #include "scene/node.h"
+#include "support/random_draws.h"
 
 namespace {
-
-// The state whose next draw leaves the generator at `after`.
-std::uint32_t stateBefore(std::uint32_t after) {
-  std::uint32_t inv = 134775813u;  // Newton's iteration for the inverse mod 2^32
-  for (int i = 0; i < 5; ++i) inv *= 2u - 134775813u * inv;
-  return (after - 1u) * inv;
-}
-
-std::uint32_t advanced(std::uint32_t s, int draws) {
-  for (int i = 0; i < draws; ++i) s = s * 134775813u + 1u;
-  return s;
-}
 
 struct FlyerFixture : ::testing::Test {
   scene::Node node{scene::Kind::TSprite, "l1"};
@@ -83,7 +72,7 @@ TEST_F(FlyerFixture, NegativeSideStopsAtTheFirstValueNotBeyondMinus3) {
 }
 
 TEST_F(FlyerFixture, ADepartureMovesOutInTheSameRun) {
-  random = motion::Random(stateBefore(1000));  // 1000 x 200 >> 32 is 0
+  random = motion::Random(testsupport::kNextDrawIsZero);
   motion::Flyer f = make(0, true, 3, motion::kFlyerHome);
   motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerOutbound);
@@ -94,7 +83,7 @@ TEST_F(FlyerFixture, ADepartureMovesOutInTheSameRun) {
 }
 
 TEST_F(FlyerFixture, AReturnDecisionMovesInInTheSameRun) {
-  random = motion::Random(stateBefore(5));
+  random = motion::Random(testsupport::kNextDrawIsZero);
   motion::Flyer f = make(1, false, -10.00002f, motion::kFlyerOut);
   motion::stepFlyer(f, random);
   EXPECT_EQ(f.state, motion::kFlyerReturning);
@@ -109,11 +98,11 @@ TEST_F(FlyerFixture, OnlyHomeAndOutDrawOncePerRun) {
   };
   for (const Case c : {Case{motion::kFlyerHome, 3, 1}, Case{motion::kFlyerOut, 10.00002f, 1},
                        Case{motion::kFlyerOutbound, 5, 0}, Case{motion::kFlyerReturning, 5, 0}}) {
-    // From states whose draws are not 0 (the top of the range), so the flyer stays put.
-    const std::uint32_t start = stateBefore(0xFFFFFF00u);
+    // From a state whose draw is not 0 (the top of the range), so the flyer stays put.
+    const std::uint32_t start = testsupport::kNextDrawIsTopOfRange;
     random = motion::Random(start);
     motion::Flyer f = make(0, true, c.p, c.state);
     motion::stepFlyer(f, random);
-    EXPECT_EQ(random.state(), advanced(start, c.draws)) << "state " << c.state;
+    EXPECT_EQ(random.state(), testsupport::stateAfterDraws(start, c.draws)) << "state " << c.state;
   }
 }

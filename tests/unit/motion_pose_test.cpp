@@ -59,31 +59,44 @@ TEST_F(Pose, FlashCounterWrapsAndRollsItsRings) {
 }
 
 TEST_F(Pose, FlashShowsInTwoOpenWindowsAndShrinks) {
+  // Where and how large the flash is at the counters around its windows;
+  // the scale of a hidden flash is the one it kept.
+  struct Case {
+    int counter;
+    const char* anchor;  // nullptr: hidden
+    double scale;  // negative: the scale of the description, not yet changed
+  };
+  const Case cases[] = {
+      {1, nullptr, -1},     {130, nullptr, -1},   {131, "bl1", 0.49},   {145, "bl1", 0.35},
+      {159, "bl1", 0.21},   {160, nullptr, 0.21}, {310, nullptr, 0.21}, {311, "bl2", 0.49},
+      {325, "bl2", 0.35},   {339, "bl2", 0.21},   {340, nullptr, 0.21}, {0, nullptr, 0.21},
+  };
   scene::Node& flash = at("Sprite7");
   const float zScale = flash.Scale().z;
-  for (int c = 1; c <= 360; ++c) {
+  const float startScale = flash.Scale().x;
+  int shown = 0;
+  const Case* next = cases;
+  for (int r = 1; r <= 360; ++r) {
     run(0);
-    const int counter = c % 360;
+    shown += flash.Visible();
+    ASSERT_EQ(flash.Scale().z, zScale);
+    const int counter = r % 360;
+    if (next == std::end(cases) || next->counter != counter) continue;
+    const Case& c = *next++;
+    SCOPED_TRACE(counter);
     ASSERT_EQ(pose_->flashCounter(), counter);
-    const bool first = 130 < counter && counter < 160, second = 310 < counter && counter < 340;
-    ASSERT_EQ(flash.Visible(), first || second) << "C " << counter;
-    if (first || second) {
-      const scene::Node& anchor = at(second ? "bl2" : "bl1");
-      const auto w = anchor.WorldPosition();
+    EXPECT_EQ(flash.Visible(), c.anchor != nullptr);
+    EXPECT_NEAR(flash.Scale().x, c.scale < 0 ? startScale : c.scale, 1e-6);
+    EXPECT_EQ(flash.Scale().y, flash.Scale().x);
+    if (c.anchor) {
+      const auto w = at(c.anchor).WorldPosition();
       EXPECT_EQ(flash.Position().x, w.x);
       EXPECT_EQ(flash.Position().y, w.y);
       EXPECT_EQ(flash.Position().z, -0.55f);
-      EXPECT_NEAR(flash.Scale().x, 0.5 - (counter - (second ? 310 : 130)) / 100.0, 1e-6);
-      EXPECT_EQ(flash.Scale().y, flash.Scale().x);
     }
-    if (counter == 131) {
-      EXPECT_NEAR(flash.Scale().x, 0.49, 1e-6);
-    }
-    if (counter == 339 || counter == 160) {  // at 160 hidden, keeping its last scale
-      EXPECT_NEAR(flash.Scale().x, 0.21, 1e-6);
-    }
-    ASSERT_EQ(flash.Scale().z, zScale);
   }
+  EXPECT_EQ(next, std::end(cases));
+  EXPECT_EQ(shown, 2 * 29);
 }
 
 TEST_F(Pose, SlabCounterHolds720ForOneRun) {
@@ -161,42 +174,45 @@ TEST_F(Pose, CentrLetalokSpinsByTwoWithoutAJump) {
 }
 
 TEST_F(Pose, DrawsOfARunFollowTheFlyerOrderThenOneOfItsOwn) {
-  // l1 home (200), l2 out (20), l3 outbound (none), l4 home (200), then 2.
+  // l1 home (draws below 200), l2 out (below 20), l3 outbound (no draw), l4
+  // home (below 200), then the discarded draw below 2.  The starts and what
+  // they give were worked out by hand; l1 and l2 decide differently in each,
+  // so a different order of draws changes who moves.
+  struct Case {
+    std::uint32_t start;
+    bool l1Leaves, l2Returns;
+    std::uint32_t end;
+  };
+  const Case cases[] = {
+      {0u, true, true, 870078620u},              // draws 0, 0, 172, 0
+      {12345u, false, false, 2377737157u},       // 77, 5, 15, 1
+      {98285563u, true, false, 1690268775u},     // 0, 7, 139, 0
+      {3321833431u, false, true, 771902595u},    // 79, 0, 31, 0
+  };
   auto& f = pose_->flyers();
-  f[1].state = motion::kFlyerOut;
-  f[2].state = motion::kFlyerOutbound;
-  f[1].node->setPositionComponent(0, -10.00002f);
-  f[2].node->setPositionComponent(1, 5);
-  for (std::uint32_t start : {0u, 12345u, 4000000000u}) {
-    random_ = motion::Random(start);
-    std::uint32_t s = start;
-    int draws[4];
-    int i = 0;
-    for (int n : {200, 20, 200, 2}) {
-      s = s * 134775813u + 1u;
-      draws[i++] = int((std::uint64_t(s) * std::uint64_t(n)) >> 32);
-    }
-    // Keep the states for the next start: only the order is checked here.
-    const auto saved = f;
-    run(0);
-    EXPECT_EQ(random_.state(), s) << "start " << start;
-    EXPECT_EQ(f[0].state, draws[0] == 0 ? motion::kFlyerOutbound : motion::kFlyerHome);
-    EXPECT_EQ(f[1].state, draws[1] == 0 ? motion::kFlyerReturning : motion::kFlyerOut);
+  const auto home = f;
+  const scene::Vec4 homePosition[] = {f[0].node->Position(), f[1].node->Position(), f[2].node->Position(),
+                                      f[3].node->Position()};
+  for (const Case& c : cases) {
     for (int k = 0; k < 4; ++k) {
-      f[k].state = saved[k].state;
-      f[k].node->setPosition(saved[k].node->Position());
+      f[k].state = home[k].state;
+      f[k].node->setPosition(homePosition[k]);
     }
+    f[1].state = motion::kFlyerOut;
+    f[2].state = motion::kFlyerOutbound;
     f[1].node->setPositionComponent(0, -10.00002f);
     f[2].node->setPositionComponent(1, 5);
-    f[0].node->setPositionComponent(0, 3);
-    f[3].node->setPositionComponent(1, -3);
+    random_ = motion::Random(c.start);
+    run(0);
+    EXPECT_EQ(random_.state(), c.end) << "start " << c.start;
+    EXPECT_EQ(f[0].state, c.l1Leaves ? motion::kFlyerOutbound : motion::kFlyerHome) << "start " << c.start;
+    EXPECT_EQ(f[1].state, c.l2Returns ? motion::kFlyerReturning : motion::kFlyerOut) << "start " << c.start;
+    EXPECT_EQ(f[3].state, motion::kFlyerHome) << "start " << c.start;
   }
 }
 
 TEST_F(Pose, FreshRunDrawsFiveTimes) {
   // All four flyers at home: four departure draws and the discarded one.
-  std::uint32_t s = 0;
-  for (int i = 0; i < 5; ++i) s = s * 134775813u + 1u;
   run(0);
-  EXPECT_EQ(random_.state(), s);
+  EXPECT_EQ(random_.state(), 1172187917u);
 }

@@ -39,6 +39,23 @@ std::string loadError(const std::string& text) {
   return "(loaded)";
 }
 
+// A made-up description: every node the program addresses, each a plain
+// child of the root, the two library items the pose update addresses, and
+// then whatever a test adds.  Small enough that every value a test reads
+// comes from the test itself.
+std::string describe(const std::string& extraLibrary, const std::string& extraNodes, const std::string& font = "") {
+  std::string nodes;
+  for (const auto& a : kAddressedNodes)
+    nodes += std::string(nodes.empty() ? "" : ",\n") + R"({"name": ")" + a.name + R"(", "kind": ")" +
+             kindName(a.kind) + R"(", "parent": "root"})";
+  if (!extraNodes.empty()) nodes += ",\n" + extraNodes;
+  std::string library = R"({"Name": "1"}, {"Name": "2"})";
+  if (!extraLibrary.empty()) library += ",\n" + extraLibrary;
+  return R"({"library": [)" + library + "],\n" + (font.empty() ? "" : R"("font": )" + font + ",\n") +
+         R"("viewer": {"Camera": "GLCamera1"},
+"nodes": [)" + nodes + "]}";
+}
+
 }  // namespace
 
 TEST(BuiltInScene, RootHas37ChildrenInDescriptionOrder) {
@@ -232,13 +249,131 @@ TEST(BuiltInScene, DrawOrderFromTheCamera) {
   EXPECT_EQ(top.size(), 37u - 3u);
 }
 
-TEST(BuiltInScene, MissingImagesAreReportedInOnePlace) {
-  const Scene& s = builtIn();
-  const std::string report = missingImagesReport(s);
-  if (s.missingImages.empty()) {
-    EXPECT_EQ(report, "");
-  } else {
-    for (const auto& name : s.missingImages) EXPECT_NE(report.find(name), std::string::npos);
+TEST(BuiltInScene, EveryImageItNamesIsBuiltIn) {
+  EXPECT_EQ(builtIn().missingImages, std::vector<std::string>{});
+  EXPECT_EQ(missingImagesReport(builtIn()), "");
+}
+
+TEST(SceneLoader, ImagesThatAreNotBuiltInAreListedOnceInOneReport) {
+  const auto s = loadScene(describe(
+      R"({"Name": "gone", "Material": {"Texture": {"Image": "nowhere.bmp"}}},
+         {"Name": "here", "Material": {"Texture": {"Image": "T1.bmp"}}},
+         {"Name": "again", "Material": {"Texture": {"Image": "nowhere.bmp"}}})",
+      // A node's own texture counts; one it never uses behind a library
+      // material does not.
+      R"({"name": "own", "kind": "TCube", "parent": "root", "material": {"Texture": {"Image": "lost.bmp"}}},
+         {"name": "lib", "kind": "TCube", "parent": "root", "material": "here"})",
+      R"({"Name": "BitmapFont1", "Glyphs": "noglyphs.bmp"})"));
+  EXPECT_EQ(s->missingImages, (std::vector<std::string>{"nowhere.bmp", "lost.bmp", "noglyphs.bmp"}));
+  EXPECT_EQ(missingImagesReport(*s),
+            "Scene description: images not built into the program (drawn untextured): nowhere.bmp lost.bmp "
+            "noglyphs.bmp");
+}
+
+TEST(SceneLoader, MapsANodesPoseAndKindValues) {
+  const auto s = loadScene(describe(
+      "",
+      R"({"name": "box", "kind": "TCube", "parent": "root", "position": [1, 2, 3], "direction": [0, 1, 0],
+          "up": [1, 0, 0], "scale": [4, 5, 6], "visible": false, "CubeWidth": 7, "CubeHeight": 8, "CubeDepth": 9},
+         {"name": "ring", "kind": "TAnnulus", "parent": "box", "TopInnerRadius": 0.25, "Height": 0.125,
+          "Slices": 12, "Stacks": 2, "Loops": 3, "Parts": ["anTop", "anInnerSides"]},
+         {"name": "ball", "kind": "TSphere", "parent": "box", "Radius": 0.75, "Slices": 5, "Stacks": 6},
+         {"name": "star", "kind": "TSprite", "parent": "ring", "Width": 2.5, "Height": 3.5, "Rotation": 45},
+         {"name": "eye", "kind": "TGLCamera", "parent": "root", "TargetObject": "ball", "FocalLength": 0.5,
+          "DepthOfView": 33})"));
+  const Node& box = s->at("box");
+  EXPECT_EQ(box.Position(), (Vec4{1, 2, 3, 1}));  // a position is a point
+  EXPECT_EQ(box.Direction(), (Vec4{0, 1, 0, 0}));
+  EXPECT_EQ(box.Up(), (Vec4{1, 0, 0, 0}));
+  EXPECT_EQ(box.Scale(), (Vec4{4, 5, 6, 0}));
+  EXPECT_FALSE(box.Visible());
+  EXPECT_TRUE(s->at("ball").Visible());  // visible unless said otherwise
+  EXPECT_EQ(box.as<TCube>().CubeWidth, 7);
+  EXPECT_EQ(box.as<TCube>().CubeHeight, 8);
+  EXPECT_EQ(box.as<TCube>().CubeDepth, 9);
+
+  const auto& ring = s->at("ring").as<TAnnulus>();
+  EXPECT_EQ(ring.TopInnerRadius, 0.25f);
+  EXPECT_EQ(ring.BottomInnerRadius, TAnnulus{}.BottomInnerRadius);  // what is not given keeps its default
+  EXPECT_EQ(ring.Height, 0.125f);
+  EXPECT_EQ(ring.Slices, 12);
+  EXPECT_EQ(ring.Stacks, 2);
+  EXPECT_EQ(ring.Loops, 3);
+  EXPECT_EQ(ring.Parts, unsigned(anTop | anInnerSides));
+  EXPECT_EQ(s->at("ball").as<TSphere>().Radius, 0.75f);
+  EXPECT_EQ(s->at("ball").as<TSphere>().Slices, 5);
+  EXPECT_EQ(s->at("ball").as<TSphere>().Stacks, 6);
+  EXPECT_EQ(s->at("star").as<TSprite>().Width, 2.5f);
+  EXPECT_EQ(s->at("star").as<TSprite>().Height, 3.5f);
+  EXPECT_EQ(s->at("star").as<TSprite>().Rotation, 45);
+  const auto& eye = s->at("eye").as<TGLCamera>();
+  EXPECT_EQ(eye.TargetObject, "ball");
+  EXPECT_EQ(eye.FocalLength, 1);  // below 1 is held as 1
+  EXPECT_EQ(eye.DepthOfView, 33);
+
+  // The tree as described: parents, and children in description order.
+  EXPECT_EQ(s->at("ring").parent(), &box);
+  std::vector<std::string> children;
+  for (const auto& c : box.children()) children.push_back(c->name());
+  EXPECT_EQ(children, (std::vector<std::string>{"ring", "ball"}));
+  EXPECT_EQ(s->at("star").parent(), &s->at("ring"));
+  EXPECT_EQ(s->root().children().back()->name(), "eye");
+}
+
+TEST(SceneLoader, MapsMaterialsOwnAndFromTheLibrary) {
+  const auto s = loadScene(describe(
+      R"({"Name": "glow", "TextureOffset": [0.5, 0.25, 0], "TextureScale": [2, 3, 1],
+          "Material": {"BlendingMode": "bmAdditive", "FrontProperties": {"Emission": [0.1, 0.2, 0.3, 0.4]},
+                       "Texture": {"Image": "T8.bmp", "Disabled": false, "TextureMode": "tmModulate",
+                                   "ImageAlpha": "tiaAlphaFromIntensity", "MagFilter": "maLinear",
+                                   "MinFilter": "miLinear"}}})",
+      R"({"name": "shared", "kind": "TSprite", "parent": "root", "material": "glow"},
+         {"name": "own", "kind": "TSphere", "parent": "root",
+          "material": {"BackProperties": {"Diffuse": [0.5, 0.6, 0.7, 0.8], "Shininess": 9,
+                                          "PolygonMode": "pmPoints"}}})"));
+  const LibMaterial* glow = s->library.find("glow");
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow, &s->library.items[2]);  // library order as described
+  EXPECT_EQ(glow->TextureOffset, (Vec4{0.5f, 0.25f, 0, 0}));
+  EXPECT_EQ(glow->TextureScale, (Vec4{2, 3, 1, 0}));
+  const Material& m = glow->material;
+  EXPECT_EQ(m.Blending, BlendingMode::bmAdditive);
+  EXPECT_EQ(m.FrontProperties.Emission, (Vec4{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(m.FrontProperties.Diffuse, FaceProperties{}.Diffuse);
+  EXPECT_EQ(m.Texture.Image, "T8.bmp");
+  EXPECT_FALSE(m.Texture.Disabled);
+  EXPECT_EQ(m.Texture.Mode, TextureMode::tmModulate);
+  EXPECT_EQ(m.Texture.Alpha, ImageAlpha::tiaAlphaFromIntensity);
+  EXPECT_EQ(m.Texture.Mag, MagFilter::maLinear);
+  EXPECT_EQ(m.Texture.Min, MinFilter::miLinear);
+
+  // A library name is kept as a reference, not copied into the node.
+  EXPECT_EQ(s->at("shared").material().LibMaterialName, "glow");
+  EXPECT_EQ(s->at("shared").material().Texture.Image, "");
+  const Material& own = s->at("own").material();
+  EXPECT_EQ(own.LibMaterialName, "");
+  EXPECT_EQ(own.BackProperties.Diffuse, (Vec4{0.5f, 0.6f, 0.7f, 0.8f}));
+  EXPECT_EQ(own.BackProperties.Shininess, 9);
+  EXPECT_EQ(own.BackProperties.Mode, PolygonMode::pmPoints);
+  EXPECT_EQ(own.FrontProperties, FaceProperties{});
+}
+
+TEST(SceneLoader, LightsTakeSlotsInDescriptionOrderUpToEight) {
+  std::string lights;
+  for (int i = 0; i < 8; ++i)
+    lights += std::string(i ? ",\n" : "") + R"({"name": "lamp)" + std::to_string(i) +
+              R"(", "kind": "TGLLightSource", "parent": ")" + (i == 0 ? "root" : "lamp0") + R"("})";
+  const auto s = loadScene(describe("", lights));
+  // The two addressed lights come first in this description.
+  EXPECT_EQ(s->at("GLLightSource1").as<TGLLightSource>().Slot, 0);
+  EXPECT_EQ(s->at("GLLightSource2").as<TGLLightSource>().Slot, 1);
+  for (int i = 0; i < 8; ++i) {
+    const Node& lamp = s->at(("lamp" + std::to_string(i)).c_str());
+    const int slot = i < 6 ? i + 2 : -1;  // no slot beyond the eighth
+    EXPECT_EQ(lamp.as<TGLLightSource>().Slot, slot) << lamp.name();
+    if (slot >= 0) {
+      EXPECT_EQ(s->lightSlots[std::size_t(slot)], &lamp);
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 #include "unit/settings_test_keys.h"
 
 #ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using settings::Settings;
@@ -177,6 +179,63 @@ TEST(FileStore, AMalformedFileIsReportedAndLeftAlone) {
   }
 }
 
+// Rows a person editing the file by hand can leave: what counts is what an
+// import of the file would leave in the registry, and a save changes the
+// line that counts.
+TEST(FileStore, RepeatedSectionsAndNamesCountAsAnImportLeavesThem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Settings loaded;
+    std::string saved;  // the file after saving {4, 0, 1, 0}
+  };
+  const std::string version = "Windows Registry Editor Version 5.00\n\n";
+  const Case cases[] = {
+      {"the key's section twice: both count, the later one last",
+       version + kHeader + "\"Resolutions\"=dword:00000002\n\"Clock\"=dword:00000000\n\n" + kHeader +
+           "\"Clock\"=dword:00000001\n\"Star\"=dword:00000001\n",
+       Settings{2, 1, 0, 1},
+       version + kHeader + "\"Resolutions\"=dword:00000004\n\"Clock\"=dword:00000000\n\"Rot\"=dword:00000001\n\n" +
+           kHeader + "\"Clock\"=dword:00000000\n\"Star\"=dword:00000000\n"},
+      {"a value name twice: the later line",
+       version + kHeader + "\"Clock\"=dword:00000000\n\"Star\"=dword:00000001\n\"clock\"=dword:00000001\n",
+       Settings{3, 1, 0, 1},
+       version + kHeader +
+           "\"Clock\"=dword:00000000\n\"Star\"=dword:00000000\n\"Clock\"=dword:00000000\n"
+           "\"Resolutions\"=dword:00000004\n\"Rot\"=dword:00000001\n"},
+      {"a UTF-8 byte-order mark stays where it was",
+       "\xEF\xBB\xBF" + version + kHeader + "\"Clock\"=dword:00000000\n", Settings{3, 0, 0, 0},
+       "\xEF\xBB\xBF" + version + kHeader +
+           "\"Clock\"=dword:00000000\n\"Resolutions\"=dword:00000004\n\"Rot\"=dword:00000001\n"
+           "\"Star\"=dword:00000000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileTestKey key;
+    key.writeText(c.text);
+    Settings s;
+    settings::LoadSettings(key.store(), s);
+    EXPECT_EQ(s, c.loaded);
+    settings::SaveSettings(key.store(), Settings{4, 0, 1, 0});
+    EXPECT_EQ(key.text(), c.saved);
+    settings::LoadSettings(key.store(), s);
+    EXPECT_EQ(s, (Settings{4, 0, 1, 0}));  // the save is what the next load sees
+  }
+}
+
+TEST(FileStore, WithNoFolderForTheUserLoadsGiveDefaultsAndSavesFail) {
+  settings::FileKeyStore store{std::filesystem::path()};
+  Settings s{7, 8, 9, 10};
+  settings::LoadSettings(store, s);
+  EXPECT_EQ(s, (Settings{3, 1, 0, 0}));
+  try {
+    settings::SaveSettings(store, Settings{1, 1, 1, 1});
+    ADD_FAILURE() << "saved";
+  } catch (const SettingsError& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'Resolutions'");
+  }
+}
+
 TEST(FileStore, KeyPathsStayInsideTheRoot) {
   FileTestKey key;
   settings::FileKeyStore store(key.root());
@@ -226,6 +285,20 @@ TEST(UserKeyStore, LivesUnderXdgConfigHomeOrTheHomeConfigFolder) {
   for (const char* xdg : {(const char*)nullptr, "", "relative/config"}) {
     EnvVar x("XDG_CONFIG_HOME", xdg);
     EXPECT_EQ(settings::FileKeyStore::userConfigRoot(), std::filesystem::path("/home/someone/.config"));
+  }
+}
+
+// Without $HOME (a service, a stripped environment) the password
+// database's home folder is the user's.
+TEST(UserKeyStore, WithoutHomeTheAccountsHomeFolderIsUsed) {
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  ASSERT_NE(std::string(pw->pw_dir), "");
+  const std::filesystem::path expected = std::filesystem::path(pw->pw_dir) / ".config";
+  EnvVar xdg("XDG_CONFIG_HOME", nullptr);
+  for (const char* home : {(const char*)nullptr, ""}) {
+    EnvVar h("HOME", home);
+    EXPECT_EQ(settings::FileKeyStore::userConfigRoot(), expected) << (home ? "empty" : "unset");
   }
 }
 
