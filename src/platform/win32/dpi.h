@@ -5,12 +5,13 @@
 
 #include <windows.h>
 
+#include "dialog/layout.h"
+
 namespace win32 {
 
-constexpr unsigned kDesignDpi = 96;
-
+using dialog::kDesignDpi;
 // v design pixels at dpi, rounded to the nearest pixel.
-inline int scaleToDpi(int v, unsigned dpi) { return MulDiv(v, int(dpi), int(kDesignDpi)); }
+using dialog::scaleToDpi;
 
 // The density of the monitor the window is on (the system's for nullptr).
 unsigned windowDpi(HWND window);

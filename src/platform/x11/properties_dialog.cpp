@@ -7,11 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "dialog/desktop_density.h"
 #include "dialog/dialog_host.h"
+#include "dialog/layout.h"
 #include "dialog/properties_dialog.h"
 #include "platform/x11/message_box.h"
+
+// Last: Xlib's macros (None, Font) would otherwise meet the dialog's names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace x11 {
 namespace {
@@ -20,19 +28,66 @@ using dialog::Control;
 using dialog::ControlId;
 using dialog::ControlKind;
 
-// The described font at 96 pixels per inch, and controls as small as the
-// described sizes: the theme's padding would push them out of place.
-constexpr const char* kStyle = R"css(
-#properties, #properties * {
-  font-family: "MS Sans Serif", "Microsoft Sans Serif", sans-serif;
-  font-size: 11px;
+// A radio or check glyph and the space after it, in design pixels.
+constexpr int kGlyph = 12;
+constexpr int kGlyphMargin = 4;
+// The longest settings property read; a daemon's is a few hundred bytes.
+constexpr long kMostXSettingsWords = 16384;
+
+// The property the screen's settings daemon keeps on its window; false
+// when there is no daemon or its property cannot be read whole.  The owner
+// may go between the calls: its errors are caught, not fatal.
+bool readXSettings(GdkDisplay* display, Display* dpy, std::vector<std::uint8_t>& out) {
+  const std::string selectionName = "_XSETTINGS_S" + std::to_string(DefaultScreen(dpy));
+  const Atom selection = XInternAtom(dpy, selectionName.c_str(), False);
+  const Atom settings = XInternAtom(dpy, "_XSETTINGS_SETTINGS", False);
+  gdk_x11_display_error_trap_push(display);
+  const Window owner = XGetSelectionOwner(dpy, selection);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = owner == None ? BadWindow
+                                   : XGetWindowProperty(dpy, owner, settings, 0, kMostXSettingsWords, False, settings,
+                                                        &type, &format, &count, &after, &data);
+  const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+  const bool whole = status == Success && !failed && data && type == settings && format == 8 && after == 0;
+  if (whole) out.assign(data, data + count);
+  if (data) XFree(data);
+  return whole;
 }
-#properties radiobutton, #properties checkbutton { padding: 0; min-height: 0; }
-#properties radio, #properties check {
-  min-width: 12px; min-height: 12px; margin: 0 4px 0 0; padding: 0;
+
+// The described font and controls as small as the described sizes (the
+// theme's padding would push them out of place), at the desktop's density.
+std::string styleAt(unsigned dpi) {
+  const auto px = [dpi](int v) { return std::to_string(dialog::scaleToDpi(v, dpi)) + "px"; };
+  const dialog::Font font;
+  return "#properties, #properties * {\n"
+         "  font-family: \"MS Sans Serif\", \"Microsoft Sans Serif\", sans-serif;\n"
+         "  font-size: " + px(-font.height) + ";\n"
+         "}\n"
+         "#properties radiobutton, #properties checkbutton { padding: 0; min-height: 0; }\n"
+         "#properties radio, #properties check {\n"
+         "  min-width: " + px(kGlyph) + "; min-height: " + px(kGlyph) + "; margin: 0 " + px(kGlyphMargin) +
+         " 0 0; padding: 0;\n"
+         "}\n"
+         "#properties frame > label { padding: 0 " + px(2) + "; }\n";
 }
-#properties frame > label { padding: 0 2px; }
-)css";
+
+// The desktop's density: the settings daemon's, else the Xft.dpi resource,
+// else the design's; GDK_SCALE and GDK_DPI_SCALE as GTK takes them.
+unsigned desktopDpiOf(GdkDisplay* display) {
+  dialog::DensitySources sources;
+  if (const char* v = std::getenv("GDK_SCALE")) sources.gdkScale = v;
+  if (const char* v = std::getenv("GDK_DPI_SCALE")) sources.gdkDpiScale = v;
+  std::vector<std::uint8_t> xsettings;
+  if (GDK_IS_X11_DISPLAY(display)) {
+    Display* dpy = gdk_x11_display_get_xdisplay(display);
+    if (readXSettings(display, dpy, xsettings)) sources.xsettings = xsettings;
+    if (const char* resources = XResourceManagerString(dpy)) sources.resources = resources;
+  }
+  return dialog::desktopDpi(sources);
+}
 
 }  // namespace
 
@@ -79,6 +134,8 @@ class GtkPropertiesView final : public dialog::DialogHost {
  private:
   void build();
   GtkWidget* make(const Control& c);
+  void place(const Control& c);
+  int px(int design) const { return dialog::scaleToDpi(design, dpi_); }
   GtkWidget* container(const Control& c);
   void sync(const Control& c);
   void syncAll();
@@ -98,6 +155,7 @@ class GtkPropertiesView final : public dialog::DialogHost {
   std::array<GtkWidget*, dialog::kControlCount> holders_{};  // a group box's fixed layout
   GSList* radioGroups_[3] = {nullptr, nullptr, nullptr};
   bool syncing_ = false;
+  unsigned dpi_ = dialog::kDesignDpi;
 };
 
 std::string GtkPropertiesView::linkMarkup(const Control& c) const {
@@ -115,13 +173,7 @@ GtkWidget* GtkPropertiesView::container(const Control& c) {
 
 GtkWidget* GtkPropertiesView::make(const Control& c) {
   const std::size_t i = std::size_t(c.id);
-  int width = c.width, height = c.height;
-  if (c.parent) {
-    // A group box clips its children at its inner edge.
-    const Control& box = model_.control(*c.parent);
-    width = std::max(1, std::min(width, box.width - c.left - 2));
-    height = std::max(1, std::min(height, box.height - c.top - 2));
-  }
+  const int width = px(c.width), height = px(c.height);
   GtkWidget* w = nullptr;
   switch (c.kind) {
     case ControlKind::Label:
@@ -130,21 +182,23 @@ GtkWidget* GtkPropertiesView::make(const Control& c) {
       break;
     case ControlKind::GroupBox: {
       w = holders_[i] = gtk_fixed_new();
-      gtk_widget_set_size_request(w, c.width, c.height);
+      gtk_widget_set_size_request(w, width, height);
       GtkWidget* frame = gtk_frame_new(c.caption.c_str());
-      gtk_widget_set_size_request(frame, c.width, c.height);
+      gtk_widget_set_size_request(frame, width, height);
       gtk_fixed_put(GTK_FIXED(w), frame, 0, 0);
       break;
     }
     case ControlKind::RadioButton: {
       GSList*& group = radioGroups_[std::clamp(c.radioGroup, 0, 2)];
       w = gtk_radio_button_new_with_label(group, c.caption.c_str());
+      labels_[i] = gtk_bin_get_child(GTK_BIN(w));
       group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w));
       g_signal_connect(w, "toggled", G_CALLBACK(onToggled), this);
       break;
     }
     case ControlKind::CheckBox:
       w = gtk_check_button_new_with_label(c.caption.c_str());
+      labels_[i] = gtk_bin_get_child(GTK_BIN(w));
       g_signal_connect(w, "toggled", G_CALLBACK(onToggled), this);
       break;
     case ControlKind::LinkLabel: {
@@ -161,11 +215,30 @@ GtkWidget* GtkPropertiesView::make(const Control& c) {
       break;
     }
   }
-  if (c.kind != ControlKind::GroupBox) gtk_widget_set_size_request(w, width, height);
   gtk_widget_set_name(w, c.name.c_str());
   widgets_[i] = w;
-  gtk_fixed_put(GTK_FIXED(container(c)), w, c.left, c.top);
+  // In the window first, so that the text is measured in the dialog's font.
+  gtk_fixed_put(GTK_FIXED(container(c)), w, px(c.left), px(c.top));
+  place(c);
   return w;
+}
+
+void GtkPropertiesView::place(const Control& c) {
+  const std::size_t i = std::size_t(c.id);
+  GtkWidget* w = widgets_[i];
+  if (!w || c.kind == ControlKind::GroupBox) return;
+  dialog::TextSize text;
+  gtk_widget_get_preferred_width(labels_[i], nullptr, &text.width);
+  gtk_widget_get_preferred_height(labels_[i], nullptr, &text.height);
+  const Control* parent = c.parent ? &model_.control(*c.parent) : nullptr;
+  dialog::LayoutBox box = dialog::layoutControl(c, parent, text, px(kGlyph + kGlyphMargin), dpi_);
+  if (parent && c.kind != ControlKind::Label && c.kind != ControlKind::LinkLabel) {
+    // A group box clips its buttons at its inner edge.
+    box.width = std::max(1, std::min(box.width, px(parent->width - 2) - box.left));
+    box.height = std::max(1, std::min(box.height, px(parent->height - 2) - box.top));
+  }
+  gtk_widget_set_size_request(w, box.width, box.height);
+  gtk_fixed_move(GTK_FIXED(container(c)), w, box.left, box.top);
 }
 
 void GtkPropertiesView::build() {
@@ -181,15 +254,17 @@ void GtkPropertiesView::build() {
     g_object_unref(icon);
   }
 
+  // Laid out at the desktop's density; GTK's own window scale comes on top.
+  dpi_ = desktopDpiOf(gtk_widget_get_display(window_));
   GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, kStyle, -1, nullptr);
+  gtk_css_provider_load_from_data(css, styleAt(dpi_).c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_),
                                             GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 
   root_ = gtk_fixed_new();
-  gtk_widget_set_size_request(root_, form.clientWidth, form.clientHeight);
+  gtk_widget_set_size_request(root_, px(form.clientWidth), px(form.clientHeight));
   gtk_container_add(GTK_CONTAINER(window_), root_);
   for (const Control& c : model_.controls()) make(c);
   gtk_window_move(GTK_WINDOW(window_), form.left, form.top);
@@ -204,6 +279,7 @@ void GtkPropertiesView::sync(const Control& c) {
   switch (c.kind) {
     case ControlKind::Label:
       gtk_label_set_text(GTK_LABEL(labels_[i]), c.caption.c_str());
+      place(c);  // sized to its text
       break;
     case ControlKind::RadioButton:
     case ControlKind::CheckBox:
@@ -214,6 +290,7 @@ void GtkPropertiesView::sync(const Control& c) {
       break;
     case ControlKind::LinkLabel:
       gtk_label_set_markup(GTK_LABEL(labels_[i]), linkMarkup(c).c_str());
+      place(c);
       break;
     case ControlKind::GroupBox:
       break;
