@@ -21,7 +21,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 from wine_session import Failure, WineSession, check, run_scenarios, wait_for
 
