@@ -22,6 +22,10 @@ constexpr const char* kTickClass = "TAsyncTimerHandOff";
 constexpr UINT kTickMessage = WM_APP + 1;
 constexpr UINT_PTR kPreviewWatch = 1;
 constexpr UINT kPreviewWatchMs = 200;
+// Run mode looks at the monitors this often too (between ticks: timer
+// messages never come while frames are drawn back to back), since not every
+// system tells a program when one is plugged in or out.
+constexpr ULONGLONG kMonitorWatchMs = 250;
 constexpr int kPreviewFramesWanted = 10;
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 600;
@@ -168,6 +172,7 @@ LRESULT CALLBACK Win32Host::tickProc(HWND hwnd, UINT message, WPARAM wp, LPARAM 
   auto* self = selfOf<Win32Host>(hwnd, message, lp);
   if (self && message == kTickMessage) {
     self->report(app::ShellEvent::Type::TimerTick);
+    self->watchMonitors();
     return 0;
   }
   return DefWindowProcA(hwnd, message, wp, lp);
@@ -185,13 +190,17 @@ std::vector<app::DisplayMode> Win32Host::enumerateDisplayModes() {
 
 bool Win32Host::testDisplayMode(const app::DisplayMode& mode) { return canSwitchToScreenMode(fromApp(mode)); }
 bool Win32Host::switchDisplayMode(const app::DisplayMode& mode) {
-  if (!switchScreenMode(fromApp(mode))) return false;
+  if (!modeSwitch_.switchTo(fromApp(mode))) return false;
   // Windows keeps monitors touching: the others may have moved to the
-  // primary's new edge.  Their covers follow.
+  // primary's new edge.  Their covers follow (also on WM_DISPLAYCHANGE,
+  // which not every system sends to the switching thread).
   if (maximized_) coverOtherMonitors();
   return true;
 }
-void Win32Host::restoreDisplayMode() { restoreScreenMode(); }
+void Win32Host::restoreDisplayMode() {
+  if (!modeSwitch_.restore() && app::Diagnostics::enabledByEnvironment())
+    writeDiagnosticsLine("the primary monitor's display mode could not be put back");
+}
 
 // --- pointer and password ------------------------------------------------------
 
@@ -249,10 +258,18 @@ void Win32Host::makeFullScreenWindow() {
 }
 
 void Win32Host::coverOtherMonitors() {
-  // The scene is maximized on the primary monitor; black over the others.
-  covers_.destroy();
-  const std::vector<RECT> monitors = monitorRectangles();
-  if (monitors.size() > 1) covers_.cover(instance_, form_, {monitors.begin() + 1, monitors.end()});
+  // The scene is maximized on the primary monitor; black over what the
+  // others show beside it.
+  coveredLayout_ = monitorAreas();
+  covers_.cover(instance_, form_, coverRectangles(coveredLayout_));
+}
+
+void Win32Host::watchMonitors() {
+  if (!maximized_ || previewParent_ || !form_) return;
+  const ULONGLONG now = GetTickCount64();
+  if (now - lastMonitorLook_ < kMonitorWatchMs) return;
+  lastMonitorLook_ = now;
+  if (monitorAreas() != coveredLayout_) coverOtherMonitors();
 }
 
 void Win32Host::hookCharacterKeys() { keysHooked_ = true; }
@@ -402,6 +419,11 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       reportSize(LOWORD(lp), HIWORD(lp));
+      return 0;
+    case WM_DISPLAYCHANGE:
+      // A monitor came, went, moved or changed its mode: the covers follow
+      // at once, the scene's window stays maximized on the primary.
+      if (maximized_ && !previewParent_) coverOtherMonitors();
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) report(app::ShellEvent::Type::Activated);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/host.h"
+#include "platform/win32/display_modes.h"
 #include "platform/win32/gl_context.h"
 #include "platform/win32/monitor_covers.h"
 #include "render/scene_view.h"
@@ -74,6 +75,8 @@ class Win32Host final : public app::Host {
   void report(app::ShellEvent::Type type);
   void reportSize(int width, int height);
   void coverOtherMonitors();
+  // Run mode: the covers follow a change of the monitors now and then.
+  void watchMonitors();
   // Preview: ends the program when the host's window or process goes.
   void watchPreviewHost(HWND host);
   void stopWatchingPreviewHost();
@@ -85,6 +88,9 @@ class Win32Host final : public app::Host {
   render::SceneView view_;
   GlViewer viewer_;
   MonitorCovers covers_;  // run mode: the monitors beside the primary one
+  std::vector<MonitorArea> coveredLayout_;  // the monitors the covers were made for
+  ULONGLONG lastMonitorLook_ = 0;
+  PrimaryModeSwitch modeSwitch_;
   app::EventSink* core_ = nullptr;
   HWND previewParent_ = nullptr;
   int previewFramesShown_ = 0;  // frames drawn into the visible preview

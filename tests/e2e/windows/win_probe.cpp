@@ -8,6 +8,7 @@
 //   win_probe state <hwnd>       its owner, whether it is enabled, the system's pixels per inch
 //   win_probe extent <hwnd> <face> <height at 96 ppi>
 //                                the extent of its text in that font, scaled to the screen's ppi
+//   win_probe monitors           every monitor's rectangle, primary flag and device, one a line
 //   win_probe idle               keeps the session up until killed
 #include <windows.h>
 
@@ -63,6 +64,16 @@ void children(HWND parent) {
     printWindow(c, parent);
     children(c);
   }
+}
+
+BOOL CALLBACK printMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFOEXA info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("monitor=%ld,%ld,%ld,%ld primary=%d device=%s\n", r.left, r.top, r.right, r.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0, info.szDevice);
+  return TRUE;
 }
 
 }  // namespace
@@ -130,6 +141,10 @@ int main(int argc, char** argv) {
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
+    return 0;
+  }
+  if (argc >= 2 && !std::strcmp(argv[1], "monitors")) {
+    EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0);
     return 0;
   }
   if (argc >= 2 && !std::strcmp(argv[1], "idle")) {
