@@ -14,6 +14,7 @@ import tempfile
 
 from harness import (SKIP, XServer, check, env_for_display, host, main, read_ppm, run, screenshot,
                      wait_or_kill, wait_until, ARTIFACTS, _die_with_parent)
+from saver_hosts import hack_processes
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
 FPS_TEXT = (255, 255, 51)  # the -fps overlay's colour
@@ -105,22 +106,6 @@ class Daemon:
             wait_or_kill(self.process)
         self.log.close()
         return False
-
-
-def hack_processes(hack):
-    """(pid, arguments) of the running hacks started from hack."""
-    found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/cmdline" % pid, "rb") as f:
-                args = f.read().decode(errors="replace").split("\0")[:-1]
-        except OSError:
-            continue
-        if args and args[0] == hack:
-            found.append((int(pid), args[1:]))
-    return found
 
 
 def fps_text_pixels(ppm, rows=40, columns=200):
