@@ -6,6 +6,8 @@ through Wine's reg, drives the pointer and keyboard with xdotool and takes
 screenshots with ImageMagick's import.  Everything it starts is stopped on
 the way out, also when a check fails or the test is killed.
 """
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -181,24 +183,20 @@ class WineSession:
             r = subprocess.run(['wine'] + list(args), env=self.env, capture_output=True, text=True,
                                timeout=timeout)
         except subprocess.TimeoutExpired:
-            # Once more: a rare start-up hang of Wine itself.
-            r = subprocess.run(['wine'] + list(args), env=self.env, capture_output=True, text=True,
-                               timeout=timeout)
+            # A hang is a finding, not something to try again.
+            raise Failure('wine %s did not end within %d s' % (' '.join(str(a) for a in args), timeout))
         if os.environ.get('E2E_VERBOSE'):
             print('%.2f s: wine %s' % (time.monotonic() - started, ' '.join(args)[-80:]), flush=True)
         return r
 
-    def wait_exit(self, p, what, timeout=20):
+    def wait_exit(self, p, what, timeout=20, status=0):
+        """Waits for p to end and checks its exit status (unless status is None): a program that
+        crashes on its way out has not ended well."""
         wait_for(what, lambda: p.poll() is not None, timeout=timeout)
+        if status is not None:
+            check(p.returncode == status, '%s: exit status %d, not %d; its output ends %r' % (
+                what, p.returncode, status, self.output(p)[-600:]))
         return p.returncode
-
-    def stays_running(self, p, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if p.poll() is not None:
-                return False
-            time.sleep(0.1)
-        return True
 
     # --- windows -------------------------------------------------------------
 
@@ -300,6 +298,38 @@ def x_windows(display):
         found.append((m.group(2), int(m.group(3)), int(m.group(4)), parent))
         parents.append((depth, m.group(2)))
     return found
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [('x', ctypes.c_short), ('y', ctypes.c_short), ('width', ctypes.c_ushort),
+                ('height', ctypes.c_ushort), ('xhot', ctypes.c_ushort), ('yhot', ctypes.c_ushort),
+                ('cursor_serial', ctypes.c_ulong), ('pixels', ctypes.POINTER(ctypes.c_ulong))]
+
+
+def pointer_visible(display):
+    """Whether the X server shows a pointer: any pixel of its current cursor
+    image not fully transparent.  Wine hides the pointer by giving its X
+    windows a cursor with nothing in it, so that is what this sees."""
+    xlib = ctypes.CDLL(ctypes.util.find_library('X11'))
+    xfixes = ctypes.CDLL(ctypes.util.find_library('Xfixes'))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    check(dpy, 'cannot open display %s' % display)
+    try:
+        image = xfixes.XFixesGetCursorImage(dpy)
+        check(image, 'no cursor image from the X server')
+        try:
+            c = image.contents
+            return any(c.pixels[i] >> 24 for i in range(c.width * c.height))
+        finally:
+            xlib.XFree(image)
+    finally:
+        xlib.XCloseDisplay(dpy)
 
 
 def grab_x_window(display, window, path):
