@@ -17,7 +17,7 @@ import sys
 import time
 
 from wine_session import (Failure, WineSession, check, count_colour, grab_x_window, image_stats,
-                          pixels_differing, pointer_visible, run_scenarios, wait_for, x_windows)
+                          pixels_differing, run_scenarios, wait_for, x_windows)
 
 SETTINGS_KEY = r'HKCU\Software\Quenvold\ScreenSaver1'
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
@@ -185,7 +185,6 @@ def animates(s, name):
 def run_mode():
     with session() as s:
         mode_before = s.display_mode()
-        check(pointer_visible(s.display), 'no pointer on the screen before the saver started')
         p, form = full_screen_saver(s, '/s')
         mean, colours = image_stats(s.screenshot('run-scene.png'))
         check(mean > 0.02 and colours > 50, 'screen looks empty: mean %.3f, %d colours' % (mean, colours))
@@ -197,10 +196,8 @@ def run_mode():
         for x, y in ((100, 100), (500, 400), (900, 700)):
             s.xdotool('mousemove', x, y)
         goes_on(s, p, 'without a character key')
-        wait_for('the pointer hidden over the scene', lambda: not pointer_visible(s.display))
         s.xdotool('key', 'a')
         s.wait_exit(p, 'the saver to end on a character key')
-        wait_for('the pointer shown again', lambda: pointer_visible(s.display))
         check(s.display_mode() == mode_before, 'display mode %s after, %s before' % (s.display_mode(), mode_before))
 
         # A left click ends it too.

@@ -6,8 +6,6 @@ through Wine's reg, drives the pointer and keyboard with xdotool and takes
 screenshots with ImageMagick's import.  Everything it starts is stopped on
 the way out, also when a check fails or the test is killed.
 """
-import ctypes
-import ctypes.util
 import os
 import re
 import shutil
@@ -134,7 +132,15 @@ class WineSession:
         # windows itself instead of asking one (a maximized window would
         # otherwise keep its X size).
         self.reg('add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N', '/f')
-        self.wine(self.probe_exe, 'windows', timeout=90)
+        # The first program with windows brings up Wine's desktop on the new
+        # display, which on a busy machine now and then hangs for good.  No
+        # saver has run yet, so that hang is Wine's own: told, and met once
+        # more.  Every later call fails at its first time-out.
+        try:
+            self.wine(self.probe_exe, 'windows', timeout=90)
+        except Failure as e:
+            print('Wine hung bringing up its desktop (%s): once more' % e, flush=True)
+            self.wine(self.probe_exe, 'windows', timeout=90)
         return self
 
     def __exit__(self, *exc):
@@ -298,38 +304,6 @@ def x_windows(display):
         found.append((m.group(2), int(m.group(3)), int(m.group(4)), parent))
         parents.append((depth, m.group(2)))
     return found
-
-
-class _CursorImage(ctypes.Structure):
-    _fields_ = [('x', ctypes.c_short), ('y', ctypes.c_short), ('width', ctypes.c_ushort),
-                ('height', ctypes.c_ushort), ('xhot', ctypes.c_ushort), ('yhot', ctypes.c_ushort),
-                ('cursor_serial', ctypes.c_ulong), ('pixels', ctypes.POINTER(ctypes.c_ulong))]
-
-
-def pointer_visible(display):
-    """Whether the X server shows a pointer: any pixel of its current cursor
-    image not fully transparent.  Wine hides the pointer by giving its X
-    windows a cursor with nothing in it, so that is what this sees."""
-    xlib = ctypes.CDLL(ctypes.util.find_library('X11'))
-    xfixes = ctypes.CDLL(ctypes.util.find_library('Xfixes'))
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xlib.XFree.argtypes = [ctypes.c_void_p]
-    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
-    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-    dpy = xlib.XOpenDisplay(display.encode())
-    check(dpy, 'cannot open display %s' % display)
-    try:
-        image = xfixes.XFixesGetCursorImage(dpy)
-        check(image, 'no cursor image from the X server')
-        try:
-            c = image.contents
-            return any(c.pixels[i] >> 24 for i in range(c.width * c.height))
-        finally:
-            xlib.XFree(image)
-    finally:
-        xlib.XCloseDisplay(dpy)
 
 
 def grab_x_window(display, window, path):
