@@ -8,6 +8,7 @@ PASSWORD_CPL) and the Wine prefix (SAVER_WINEPREFIX); CTest sets them
 (CMakeLists.txt beside this file).  The X server takes a free display
 number unless E2E_DISPLAY names one.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -23,8 +24,17 @@ DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
 DEFAULTS = {'Resolutions': 3, 'Clock': 1, 'Rot': 0, 'Star': 0}
 
 
-def session():
-    return WineSession(os.environ.get('E2E_DISPLAY'))
+@contextlib.contextmanager
+def session(**kw):
+    """A Wine session whose registry holds none of the saver's settings and no
+    password flag: every scenario starts from the defaults, whatever the one
+    before it left behind."""
+    with WineSession(os.environ.get('E2E_DISPLAY'), **kw) as s:
+        s.reg('delete', SETTINGS_KEY, '/f')
+        s.reg('delete', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/f')
+        check(s.reg_values(SETTINGS_KEY) is None, 'the settings key is still there')
+        check('ScreenSaveUsePassword' not in (s.reg_values(DESKTOP_KEY) or {}), 'the password flag is still there')
+        yield s
 
 
 def properties_window(s):
@@ -41,11 +51,18 @@ def control(s, form, text, cls='Button'):
 # --- configure mode -----------------------------------------------------------------
 
 
+def no_main_window(s, p, when):
+    """The saver's main window is not on the screen, looked at while the saver runs."""
+    shown = [w for w in s.windows() if w.cls == 'TForm1']
+    check(p.poll() is None, 'the saver ended %s' % when)
+    check(not shown, 'the main window was shown in configure mode %s: %r' % (when, shown))
+
+
 def configure():
     with session() as s:
-        s.reg('delete', SETTINGS_KEY, '/f')
         p = s.start_saver('/c')
         form = properties_window(s)
+        no_main_window(s, p, 'with the dialog')
         check((form.left, form.top) == (0, 0), 'dialog at %d, %d, not 0, 0' % (form.left, form.top))
         check(form.client == (199, 352), 'client area %r' % (form.client,))
         s.screenshot('configure-dialog.png', crop=(0, 0, form.width + 20, form.height + 20))
@@ -88,16 +105,15 @@ def configure():
 
         # Closing stores nothing: a value changed behind the dialog's back stays.
         s.reg('add', SETTINGS_KEY, '/v', 'Clock', '/t', 'REG_DWORD', '/d', '7', '/f')
+        no_main_window(s, p, 'after a click in the dialog')
         s.close_window(form.hwnd)
         s.wait_exit(p, 'the saver to end after the dialog closed')
         values = s.reg_values(SETTINGS_KEY)
         check(values == dict(DEFAULTS, Resolutions=5, Clock=7), 'stored after closing: %r' % values)
-        check(not s.find_window(cls='TForm1'), 'the main window was shown in configure mode')
 
 
 def configure_bad_clock():
     with session() as s:
-        s.reg('delete', SETTINGS_KEY, '/f')
         s.reg('add', SETTINGS_KEY, '/v', 'Resolutions', '/t', 'REG_DWORD', '/d', '4', '/f')
         s.reg('add', SETTINGS_KEY, '/v', 'Clock', '/t', 'REG_SZ', '/d', 'on', '/f')
         p = s.start_saver('/c')
@@ -117,7 +133,6 @@ def configure_bad_clock():
         check(values == want, 'stored after opening: %r' % values)
         s.close_window(form.hwnd)
         s.wait_exit(p, 'the saver to end after the dialog closed')
-        s.reg('delete', SETTINGS_KEY, '/f')
 
 
 # --- run mode -----------------------------------------------------------------------
@@ -126,8 +141,9 @@ WS_CAPTION, WS_MAXIMIZE, WS_EX_TOPMOST = 0x00C00000, 0x01000000, 0x00000008
 
 
 def full_screen_saver(s, *args):
-    """Starts the saver and waits for its window to cover the screen and show the scene."""
-    p = s.start_saver(*args)
+    """Starts the saver, with its rates reported once a second, and waits for
+    its window to cover the screen and show the scene."""
+    p = s.start_saver(*args, env={'SAVER_DIAGNOSTICS': '1'})
     form = s.wait_window('the saver window', cls='TForm1')
     check((form.left, form.top, form.width, form.height) == (0, 0, 1024, 768), 'window at %r' % form)
     check(form.exstyle & WS_EX_TOPMOST, 'window not topmost')
@@ -135,6 +151,28 @@ def full_screen_saver(s, *args):
     check(form.style & WS_MAXIMIZE, 'window not maximized')
     wait_for('the scene on the screen', lambda: image_stats(s.screenshot('probe.png'))[0] > 0.02)
     return p, form
+
+
+RATES = re.compile(r'^ticks/s=(\d+) frames/s=(\d+)\r?$', re.M)
+
+
+def rates(s, p):
+    """The (ticks/s, frames/s) lines a saver started by full_screen_saver wrote so far."""
+    return [(int(t), int(f)) for t, f in RATES.findall(s.output(p))]
+
+
+def goes_on(s, p, what, seconds=2):
+    """Waits while the saver reports `seconds` more seconds of ticks, which its
+    message loop counts: it went on past the input sent before, and it must
+    not end meanwhile."""
+    seen = len(rates(s, p))
+
+    def more():
+        check(p.poll() is None, 'the saver ended %s (status %r); its output ends %r' % (
+            what, p.returncode, s.output(p)[-600:]))
+        return len(rates(s, p)) >= seen + seconds
+
+    wait_for('the saver to go on %s' % what, more, timeout=60)
 
 
 def animates(s, name):
@@ -157,7 +195,7 @@ def run_mode():
             s.xdotool('key', key)
         for x, y in ((100, 100), (500, 400), (900, 700)):
             s.xdotool('mousemove', x, y)
-        check(s.stays_running(p, 2.0), 'the saver ended without a character key')
+        goes_on(s, p, 'without a character key')
         s.xdotool('key', 'a')
         s.wait_exit(p, 'the saver to end on a character key')
         check(s.display_mode() == mode_before, 'display mode %s after, %s before' % (s.display_mode(), mode_before))
@@ -188,35 +226,35 @@ def password():
         def call_log():
             return open(calls).read().splitlines() if os.path.exists(calls) else []
 
+        # The desktop's flag as the registry may hold it, with no password
+        # check on the host, so the saver may close on a key in every case.
+        # Windows keeps its own desktop values as text: "1" counts as the
+        # number 1.  A flag that is no number is told once, then counts as
+        # no password: the saver ends after the message.
+        flags = (
+            # type, data, told
+            ('REG_DWORD', '1', False),
+            ('REG_SZ', '1', False),
+            ('REG_BINARY', '0100000000', True),
+            ('REG_SZ', 'yes', True),
+        )
         try:
-            # Demanded, but the host has no check: the saver may close.
             for f in (cpl, verdict, calls):
                 if os.path.exists(f):
                     os.remove(f)
-            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_DWORD', '/d', '1', '/f')
-            p, form = full_screen_saver(s, '/s')
-            s.xdotool('key', 'a')
-            s.wait_exit(p, 'the saver to end when the host has no password check')
-
-            # Windows keeps its own desktop values as text: "1" counts as 1,
-            # and with no check on the host the saver may close.
-            s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', 'REG_SZ', '/d', '1', '/f')
-            p, form = full_screen_saver(s, '/s')
-            s.xdotool('key', 'a')
-            s.wait_exit(p, 'the saver to end with the flag "1" as text and no check on the host')
-
-            # A flag that is no number is told once, then counts as no
-            # password: the saver ends after the message.
-            for kind, data in (('REG_BINARY', '0100000000'), ('REG_SZ', 'yes')):
+            for kind, data, told in flags:
+                case = 'the flag %s %s' % (kind, data)
                 s.reg('add', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/t', kind, '/d', data, '/f')
                 p, form = full_screen_saver(s, '/s')
                 s.xdotool('key', 'a')
-                texts = wait_for('the error message box', lambda: s.message_box_texts())
-                check("Invalid data type for 'ScreenSaveUsePassword'" in texts, 'message box says %r' % texts)
-                s.screenshot('password-flag-error.png')
-                box = s.find_window(cls='#32770')
-                s.click_at(*[c for c in s.children(box.hwnd) if c.text == 'OK'][0].centre())
-                s.wait_exit(p, 'the saver to end after the message about a %s flag' % kind)
+                if told:
+                    texts = wait_for('the error message box (%s)' % case, lambda: s.message_box_texts())
+                    check("Invalid data type for 'ScreenSaveUsePassword'" in texts,
+                          '%s: message box says %r' % (case, texts))
+                    s.screenshot('password-flag-error.png')
+                    box = s.find_window(cls='#32770')
+                    s.click_at(*[c for c in s.children(box.hwnd) if c.text == 'OK'][0].centre())
+                s.wait_exit(p, 'the saver to end on a key with %s' % case)
             s.reg('delete', DESKTOP_KEY, '/v', 'ScreenSaveUsePassword', '/f')
 
             shutil.copy(os.environ['PASSWORD_CPL'], cpl)
@@ -231,7 +269,7 @@ def password():
             s.xdotool('key', 'a')
             wait_for('the password check', lambda: len(call_log()) == 1)
             check(call_log()[0] == 'window=1 verdict=refuse', 'check called as %r' % call_log())
-            check(s.stays_running(p, 2.0), 'the saver ended although the check refused')
+            goes_on(s, p, 'although the check refused')
             changed = animates(s, 'password-refused')
             check(changed > 1000, 'the animation stopped after a refused check (%d pixels)' % changed)
 
@@ -258,12 +296,8 @@ def display_modes():
     if not shutil.which('Xorg') or not os.path.exists('/usr/lib/xorg/modules/drivers/dummy_drv.so'):
         print('skipped: needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)')
         sys.exit(SKIP)
-    try:
-        s = WineSession(os.environ.get('E2E_DISPLAY'), xorg_config=TWO_MODES).__enter__()
-    except Failure as e:
-        print('skipped: %s' % e)
-        sys.exit(SKIP)
-    try:
+    # Xorg is there: a server that does not start is a failure.
+    with session(xorg_config=TWO_MODES) as s:
         check(s.screen_size() == '1024x768', 'the server starts at %s' % s.screen_size())
         mode_before = s.display_mode()
         for how in ('a key', 'a click'):
@@ -282,8 +316,6 @@ def display_modes():
             s.wait_exit(p, 'the saver to end on %s' % how)
             wait_for('1024x768 back after %s' % how, lambda: s.screen_size() == '1024x768')
             check(s.display_mode() == mode_before, 'mode %s after, %s before' % (s.display_mode(), mode_before))
-    finally:
-        s.__exit__(None, None, None)
 
 
 def x_layout(s):
@@ -319,8 +351,7 @@ def monitors():
     if not shutil.which('Xorg') or not os.path.exists('/usr/lib/xorg/modules/drivers/dummy_drv.so'):
         print('skipped: needs Xorg and its dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)')
         sys.exit(SKIP)
-    s = WineSession(os.environ.get('E2E_DISPLAY'), xorg_config=MULTI_MONITOR, x_setup=two_monitors).__enter__()
-    try:
+    with session(xorg_config=MULTI_MONITOR, x_setup=two_monitors) as s:
         before = x_layout(s)
         check(s.screen_size() == '2048x768', 'two monitors side by side: %s' % s.screen_size())
         shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
@@ -348,8 +379,6 @@ def monitors():
             s.wait_exit(p, 'the saver to end on %s' % how)
             wait_for('the layout back after %s' % how, lambda: x_layout(s) == before)
             check(True, 'the whole layout is back after %s' % how)
-    finally:
-        s.__exit__(None, None, None)
 
 
 # --- preview mode -----------------------------------------------------------------------
@@ -405,12 +434,30 @@ def preview():
         s.click_at(*child.centre())
         check(host_reports(s, host, 'the saver to end on a click') == 'saver-exit=0', s.output(host))
 
-        # The host taking its window away ends the saver as well.
+        # A click is a press and a release both over the saver's window: a
+        # press outside it released over it, and a press over it dragged off
+        # and released outside, end nothing.  The host then takes its window
+        # away, which ends the saver as well; the host tells that it saw its
+        # window go before the saver ended, which a gesture taken for a click
+        # would have ended first.
         host, hwnd = start_preview(s)
-        preview_child(s, hwnd)
+        child = preview_child(s, hwnd)
+        host_window = [w for w in s.windows() if w.hwnd == hwnd][0]
+        outside = (host_window.left // 2, host_window.top // 2)
+        check(not [w for w in s.windows() if w.left <= outside[0] < w.right and w.top <= outside[1] < w.bottom],
+              'a window at %r, the point meant to be outside' % (outside,))
+        for press, release in ((outside, child.centre()), (child.centre(), outside)):
+            s.xdotool('mousemove', *press)
+            s.xdotool('mousedown', 1)
+            s.xdotool('mousemove', *release)
+            s.xdotool('mouseup', 1)
         s.close_window(hwnd)
         report = host_reports(s, host, 'the saver to end with its host window')
         check(report == 'saver-exit=0', 'after the host window went: %s' % s.output(host))
+        lines = s.output(host).splitlines()
+        check('host-window-destroyed' in lines and lines.index('host-window-destroyed') < lines.index(report),
+              'the saver ended before its host window went: a press and a release not both over it made a click'
+              ' (%r)' % lines)
 
         # The host's process dying without destroying its window (as
         # ExitProcess or taskkill /f leave it): the saver ends all the same.
@@ -456,6 +503,7 @@ def command_line():
             seen += [w for w in s.windows() if w.cls in ('TForm1', 'TForm2') or w.cls == '#32770']
             time.sleep(0.1)
         check(p.poll() is not None, '/a 0 did not end within 15 s')
+        check(p.returncode == 0, '/a 0 ended with status %d: %r' % (p.returncode, s.output(p)[-300:]))
         check(not seen, '/a showed windows: %r' % seen)
 
         # A handle no window can have is a usage error, before any window.

@@ -132,7 +132,15 @@ class WineSession:
         # windows itself instead of asking one (a maximized window would
         # otherwise keep its X size).
         self.reg('add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N', '/f')
-        self.wine(self.probe_exe, 'windows', timeout=90)
+        # The first program with windows brings up Wine's desktop on the new
+        # display, which on a busy machine now and then hangs for good.  No
+        # saver has run yet, so that hang is Wine's own: told, and met once
+        # more.  Every later call fails at its first time-out.
+        try:
+            self.wine(self.probe_exe, 'windows', timeout=90)
+        except Failure as e:
+            print('Wine hung bringing up its desktop (%s): once more' % e, flush=True)
+            self.wine(self.probe_exe, 'windows', timeout=90)
         return self
 
     def __exit__(self, *exc):
@@ -181,24 +189,20 @@ class WineSession:
             r = subprocess.run(['wine'] + list(args), env=self.env, capture_output=True, text=True,
                                timeout=timeout)
         except subprocess.TimeoutExpired:
-            # Once more: a rare start-up hang of Wine itself.
-            r = subprocess.run(['wine'] + list(args), env=self.env, capture_output=True, text=True,
-                               timeout=timeout)
+            # A hang is a finding, not something to try again.
+            raise Failure('wine %s did not end within %d s' % (' '.join(str(a) for a in args), timeout))
         if os.environ.get('E2E_VERBOSE'):
             print('%.2f s: wine %s' % (time.monotonic() - started, ' '.join(args)[-80:]), flush=True)
         return r
 
-    def wait_exit(self, p, what, timeout=20):
+    def wait_exit(self, p, what, timeout=20, status=0):
+        """Waits for p to end and checks its exit status (unless status is None): a program that
+        crashes on its way out has not ended well."""
         wait_for(what, lambda: p.poll() is not None, timeout=timeout)
+        if status is not None:
+            check(p.returncode == status, '%s: exit status %d, not %d; its output ends %r' % (
+                what, p.returncode, status, self.output(p)[-600:]))
         return p.returncode
-
-    def stays_running(self, p, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if p.poll() is not None:
-                return False
-            time.sleep(0.1)
-        return True
 
     # --- windows -------------------------------------------------------------
 
