@@ -22,14 +22,11 @@ import shutil
 import subprocess
 import sys
 
-from wine_session import Failure, WineSession, check, run_scenarios, wait_for
+from wine_session import BLACK, GREY, LIT, Failure, WineSession, check, fraction, run_scenarios, wait_for
 
 SKIP = 77
 MULTI_MONITOR = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..',
                                   'xorg-multi-monitor.conf')).read()
-GREY = 'abs(r-0.502)<0.01 && abs(g-0.502)<0.01 && abs(b-0.502)<0.01'
-LIT = '(r+g+b)>0.15'
-BLACK = '(r+g+b)<0.01'
 OUTPUT_LINE = re.compile(r'^(\S+) connected (primary )?(\d+)x(\d+)\+(\d+)\+(\d+)', re.M)
 
 
@@ -65,15 +62,6 @@ def prepare(s):
             xrandr(s, '--addmode', output, mode)
     xrandr(s, '--output', 'DUMMY0', '--primary')
     subprocess.run(['xsetroot', '-solid', '#808080'], env=s.env, check=True, timeout=30)
-
-
-def fraction(path, crop, fx):
-    """Fraction of the pixels in crop (every fourth each way) for which fx holds."""
-    left, top, width, height = crop
-    out = subprocess.run(['convert', path, '-crop', '%dx%d+%d+%d' % (width, height, left, top), '+repage',
-                          '-sample', '25%', '-fx', fx, '-format', '%[fx:mean]', 'info:'],
-                         capture_output=True, text=True, timeout=120).stdout
-    return float(out)
 
 
 def outside(area, hole):

@@ -16,8 +16,8 @@ import subprocess
 import sys
 import time
 
-from wine_session import (Failure, WineSession, check, count_colour, grab_x_window, image_stats,
-                          pixels_differing, run_scenarios, wait_for, x_windows)
+from wine_session import (GREY, LIT, Failure, WineSession, check, count_colour, fraction, grab_x_window,
+                          image_stats, pixels_differing, run_scenarios, wait_for, x_windows)
 
 SETTINGS_KEY = r'HKCU\Software\Quenvold\ScreenSaver1'
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
@@ -332,19 +332,6 @@ def two_monitors(s):
                  ['--output', 'DUMMY1', '--mode', '1024x768', '--right-of', 'DUMMY0']):
         subprocess.run(['xrandr'] + step, env=s.env, check=True, capture_output=True, timeout=30)
     subprocess.run(['xsetroot', '-solid', '#808080'], env=s.env, check=True, timeout=30)
-
-
-def fraction(path, crop, fx):
-    """Fraction of the pixels in crop (every fourth each way) for which fx holds."""
-    left, top, width, height = crop
-    out = subprocess.run(['convert', path, '-crop', '%dx%d+%d+%d' % (width, height, left, top), '+repage',
-                          '-sample', '25%', '-fx', fx, '-format', '%[fx:mean]', 'info:'],
-                         capture_output=True, text=True, timeout=120).stdout
-    return float(out)
-
-
-GREY = 'abs(r-0.502)<0.01 && abs(g-0.502)<0.01 && abs(b-0.502)<0.01'
-LIT = '(r+g+b)>0.15'
 
 
 def monitors():

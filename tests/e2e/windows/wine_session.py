@@ -328,6 +328,22 @@ def count_colour(path, rgb):
     return int(round(float(r.stdout)))
 
 
+def fraction(path, crop, fx):
+    """Fraction of the pixels in crop (every fourth each way) for which fx holds."""
+    left, top, width, height = crop
+    out = subprocess.run(['convert', path, '-crop', '%dx%d+%d+%d' % (width, height, left, top), '+repage',
+                          '-sample', '25%', '-fx', fx, '-format', '%[fx:mean]', 'info:'],
+                         capture_output=True, text=True, timeout=120).stdout
+    return float(out)
+
+
+# Pixel tests for fraction(): the grey desktop the tests paint, a lit scene
+# pixel, a cover's black.
+GREY = 'abs(r-0.502)<0.01 && abs(g-0.502)<0.01 && abs(b-0.502)<0.01'
+LIT = '(r+g+b)>0.15'
+BLACK = '(r+g+b)<0.01'
+
+
 def pixels_differing(a, b):
     """How many pixels differ between two pictures of the same size."""
     r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True,
