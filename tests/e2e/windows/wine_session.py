@@ -105,6 +105,12 @@ class WineSession:
             lock = '/tmp/.X%s-lock' % self.display.lstrip(':')
             if os.path.exists(lock):
                 raise Failure('display %s is in use (%s exists)' % (self.display, lock))
+        # Wine programs of an earlier session of this prefix, left behind on
+        # an X server that is gone, would take this session in: its programs
+        # join their desktop, and Wine's pointer clipping over a full-screen
+        # window then uses that desktop's X window, which this X server does
+        # not know (a fatal BadWindow in the saver).
+        self._end_wine()
         if self.xorg_config:
             config = os.path.join(self.tmp, 'xorg.conf')
             with open(config, 'w') as f:
@@ -153,14 +159,25 @@ class WineSession:
                     pass
         # Let the session's desktop process end while its display is still
         # there: one left behind on a vanished display hangs the next test.
-        try:
-            subprocess.run(['wineserver', '-w'], env=self.env, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
+        self._end_wine()
         if self.xvfb:
             x_server.stop(self.xvfb)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False
+
+    def _end_wine(self):
+        """Waits for the prefix's Wine programs to end, and kills those that do not within 30 s."""
+        try:
+            subprocess.run(['wineserver', '-w'], env=self.env, timeout=30)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+        print('Wine programs still running after 30 s: killed', flush=True)
+        subprocess.run(['wineserver', '-k'], env=self.env, stderr=subprocess.DEVNULL, timeout=30)
+        try:
+            subprocess.run(['wineserver', '-w'], env=self.env, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
 
     # --- programs ------------------------------------------------------------
 
