@@ -21,7 +21,7 @@ namespace render {
   X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexParameteri) X(glTexEnvi)        \
   X(glPixelStorei) X(glReadPixels) X(glFinish) X(glFlush) X(glGenLists) X(glNewList) X(glEndList)             \
   X(glCallList) X(glDeleteLists) X(glEnableClientState) X(glDisableClientState) X(glVertexPointer)            \
-  X(glNormalPointer) X(glTexCoordPointer) X(glDrawArrays) X(glFogi) X(glFogf) X(glFogfv)
+  X(glNormalPointer) X(glTexCoordPointer) X(glDrawArrays) X(glFogi) X(glFogf) X(glFogfv) X(glPointSize)
 
 struct GlApi {
 #define SAVER_GL_MEMBER(name) decltype(&::name) name = nullptr;

@@ -114,7 +114,8 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
   height = std::max(height, 1);
   const scene::ViewerSettings& v = s.viewer;
 
-  const scene::CameraView cv = scene::cameraView(s, width, height, dpi);
+  fit_ = fitToViewport_ ? scene::designFit(width, height) : scene::DesignFit{};
+  const scene::CameraView cv = scene::cameraView(s, width, height, dpi, fit_);
   view_ = cv.view;
   const std::vector<scene::DrawItem>& items = order_.compute(s.root(), cv.eye);
   LayerPlan plan;
@@ -130,6 +131,8 @@ void Renderer::drawFrame(const scene::Scene& s, int width, int height, double dp
   if (v.DepthTest && plan.depthFreeUntil == 0) gl_.glEnable(GL_DEPTH_TEST); else gl_.glDisable(GL_DEPTH_TEST);
   if (v.FaceCulling) gl_.glEnable(GL_CULL_FACE); else gl_.glDisable(GL_CULL_FACE);
   if (v.Lighting) gl_.glEnable(GL_LIGHTING); else gl_.glDisable(GL_LIGHTING);
+  // Points (the star sphere) grow with the picture; never below one pixel.
+  gl_.glPointSize(float(std::max(1.0, fit_.scale)));
 
   sprites_.beginFrame(cv.projection, width, height);
   gl_.glMatrixMode(GL_PROJECTION);
@@ -374,7 +377,9 @@ void Renderer::drawText(const scene::Scene& s, const Node& n, int width, int hei
   gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl_.glPolygonMode(GL_FRONT, GL_FILL);
 
-  const float px = n.Position().x, py = n.Position().y, sx = n.Scale().x, sy = n.Scale().y;
+  // The text's place and size are design pixels, scaled with the picture.
+  const float px = float(fit_.x(n.Position().x)), py = float(fit_.y(n.Position().y));
+  const float sx = float(fit_.scale * n.Scale().x), sy = float(fit_.scale * n.Scale().y);
   gl_.glBegin(GL_QUADS);
   for (const scene::GlyphQuad& q : glyphs_) {
     const scene::PixelPoint tl = scene::placeOnScreen(q.u0, q.v0, px, py, sx, sy, text.Rotation);

@@ -61,7 +61,9 @@ class Renderer {
   void initContext(int colorBits);
   // One whole frame for a width x height viewport at dpi horizontal pixels
   // per inch: clear, projection and view, lights, the tree farthest first,
-  // the clock in its place.  The caller swaps the buffers.
+  // the clock in its place.  The composition is drawn scaled to fit the
+  // viewport about its centre (scene::designFit).  The caller swaps the
+  // buffers.
   void drawFrame(const scene::Scene& s, int width, int height, double dpi);
   // Deletes textures and shape lists; with the context current.
   void release();
@@ -75,6 +77,9 @@ class Renderer {
   // where that cannot change a pixel (back_layers.h).  Off: every frame is
   // drawn in full (for comparison).
   void setBackLayerShortcuts(bool on) { backLayerShortcuts_ = on; }
+  // Off: every viewport draws at the design's scale, the clock at its
+  // design pixels (for comparison).
+  void setFitToViewport(bool on) { fitToViewport_ = on; }
 
   const FrameStats& lastFrame() const { return stats_; }
   size_t textureCount() const { return textures_.count(); }
@@ -108,6 +113,8 @@ class Renderer {
   int maxLights_ = 8;
   int depthBits_ = 0, alphaBits_ = 0;
   bool backLayerShortcuts_ = true;
+  bool fitToViewport_ = true;
+  scene::DesignFit fit_;  // this frame's
   bool overBlackPending_ = false;  // the next shape is blended as if over black
   std::vector<LayerItem> layerItems_;
   scene::Mat4 view_;

@@ -11,6 +11,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
+DesignFit designFit(int width, int height) {
+  const double w = std::max(width, 1), h = std::max(height, 1);
+  DesignFit f;
+  f.scale = std::min(w / kDesignWidth, h / kDesignHeight);
+  f.offsetX = w / 2 - f.scale * (kDesignWidth / 2.0);
+  f.offsetY = h / 2 - f.scale * (kDesignHeight / 2.0);
+  return f;
+}
+
 Frustum perspectiveFrustum(int width, int height, double dpi, float focalLength, float depthOfView) {
   const double m = std::max(std::max(width, height), 1);
   Frustum f;
@@ -73,6 +82,10 @@ Mat4 pixelOrthoMatrix(int width, int height) {
 }
 
 CameraView cameraView(const Scene& s, int width, int height, double dpi) {
+  return cameraView(s, width, height, dpi, designFit(width, height));
+}
+
+CameraView cameraView(const Scene& s, int width, int height, double dpi, const DesignFit& fit) {
   CameraView v;
   const Node* cam = s.camera();
   float focal = 50, depth = 100;
@@ -98,7 +111,9 @@ CameraView cameraView(const Scene& s, int width, int height, double dpi) {
   } else {
     v.view = lookAtMatrix(v.eye, point(0, 0, -1), up);
   }
-  v.frustum = perspectiveFrustum(width, height, dpi, focal, depth);
+  // The lens's formula sizes the picture by pixels per inch; scaling those
+  // scales the picture about the centre.
+  v.frustum = perspectiveFrustum(width, height, dpi * fit.scale, focal, depth);
   v.projection = frustumMatrix(v.frustum);
   return v;
 }

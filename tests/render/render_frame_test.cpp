@@ -295,8 +295,12 @@ TEST_F(RenderFrame, ProjectionInForceMatchesTheLens) {
     int w, h;
     double zNear, hfov;
   };
-  // tan(hfov / 2) = 25.4 W / (4 * 60 * 96).
-  for (const Case& c : {Case{800, 600, 0.566929, 82.82}, Case{640, 480, 0.708661, 70.41}}) {
+  // At 800 x 600, tan(hfov / 2) = 25.4 W / (4 * 60 * 96).  Another size sees
+  // the same picture scaled by min(W / 800, H / 600): 640 x 480 the same
+  // lens, a wider 1920 x 1080 the design's vertical field and more at the
+  // sides.
+  for (const Case& c : {Case{800, 600, 0.566929, 82.82}, Case{640, 480, 0.566929, 82.82},
+                        Case{1920, 1080, 0.425197, 99.24}}) {
     SCOPED_TRACE(c.w);
     draw(*s, c.w, c.h);
     float m[16];

@@ -107,3 +107,35 @@ TEST(Projection, PixelOrthoMapsTheTopLeftCorner) {
   EXPECT_FLOAT_EQ(br.x, 1);
   EXPECT_FLOAT_EQ(br.y, -1);
 }
+
+TEST(Projection, EveryViewerShowsTheDesignScaledAboutItsCentre) {
+  // A design pixel, and the scene's unit point (1, 1, 0), land where the
+  // 800 x 600 picture scaled by min(W / 800, H / 600) about the viewer's
+  // centre puts them: the projection and the head-up text agree.
+  auto s = loadBuiltInScene();
+  const CameraView design = cameraView(*s, 800, 600, 96);
+  const Vec4 unit800 = projectToPixels(design, point(1, 1, 0), 800, 600);
+  struct Case {
+    int w, h;
+    double scale, clockX, clockY;  // where the clock's corner (300, 550) lands
+  };
+  for (const Case c : {Case{800, 600, 1, 300, 550}, Case{1920, 1080, 1.8, 780, 990},
+                       Case{3840, 2160, 3.6, 1560, 1980}, Case{1280, 1024, 1.6, 480, 912},
+                       Case{600, 800, 0.75, 225, 587.5}, Case{152, 112, 112.0 / 600, 57.33333, 102.66667}}) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const DesignFit f = designFit(c.w, c.h);
+    EXPECT_NEAR(f.scale, c.scale, 1e-12);
+    EXPECT_NEAR(f.x(300), c.clockX, 1e-4);
+    EXPECT_NEAR(f.y(550), c.clockY, 1e-4);
+    EXPECT_NEAR(f.x(400), c.w / 2.0, 1e-9);  // the design's centre is the viewer's
+    EXPECT_NEAR(f.y(300), c.h / 2.0, 1e-9);
+    const Vec4 unit = projectToPixels(cameraView(*s, c.w, c.h, 96), point(1, 1, 0), c.w, c.h);
+    EXPECT_NEAR(unit.x, f.x(unit800.x), 1e-3 * c.scale);
+    EXPECT_NEAR(unit.y, f.y(unit800.y), 1e-3 * c.scale);
+  }
+  // The design size is the identity, exactly.
+  const DesignFit same = designFit(800, 600);
+  EXPECT_EQ(same.scale, 1.0);
+  EXPECT_EQ(same.offsetX, 0.0);
+  EXPECT_EQ(same.offsetY, 0.0);
+}

@@ -1,0 +1,168 @@
+// The composition at every viewer size: a viewer that is not 800 x 600 shows
+// the 800 x 600 picture scaled uniformly to fit, about its centre.  Judged
+// by where the rings and balls and the clock's digits land.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "app/simulation.h"
+#include "render/egl_context.h"
+#include "render/renderer.h"
+#include "scene/projection.h"
+#include "settings/memory_key_store.h"
+
+using namespace render;
+
+namespace {
+
+struct Box {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; empty when x1 < x0
+  bool empty() const { return x1 < x0; }
+};
+
+std::ostream& operator<<(std::ostream& o, const Box& b) {
+  return o << (b.x1 - b.x0 + 1) << " x " << (b.y1 - b.y0 + 1) << " at (" << b.x0 << ", " << b.y0 << ")";
+}
+
+// The box of the pixels brighter than `threshold` (sum of r, g, b).
+Box inkBox(const std::vector<std::uint8_t>& rgba, int w, int h, int threshold) {
+  Box b{w, h, -1, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      if (p[0] + p[1] + p[2] <= threshold) continue;
+      b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+      b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+    }
+  if (b.x1 < 0) return Box{};
+  return b;
+}
+
+void forEachNode(scene::Node& n, const std::function<void(scene::Node&)>& f) {
+  f(n);
+  for (const auto& c : n.children()) forEachNode(*c, f);
+}
+
+// The saver after 500 ticks (clock on, Balance), drawn in two parts: the
+// rings and balls alone (sprites, slabs and the clock hidden), and the clock
+// alone.
+class Composition : public ::testing::Test {
+ protected:
+  Composition() : sim_(store_, "12:34:56") { sim_.runTicks(500); }
+
+  void showRingsAndBalls() {
+    forEachNode(sim_.window().sceneForTesting().root(), [](scene::Node& n) {
+      if (n.kind() == scene::Kind::TSprite || n.kind() == scene::Kind::TCube || n.kind() == scene::Kind::THUDText)
+        n.setVisible(false);
+    });
+  }
+  void showClockOnly() {
+    for (const auto& c : sim_.window().sceneForTesting().root().children())
+      if (c->kind() != scene::Kind::TGLLightSource && c->kind() != scene::Kind::TGLCamera)
+        c->setVisible(c->name() == "HUDText1");
+  }
+
+  // The boxes of the two parts in a w x h viewer.
+  std::pair<Box, Box> measure(int w, int h, bool fit = true) {
+    HeadlessContext context(w, h);
+    Renderer renderer(context.gl());
+    renderer.initContext(context.colorBits());
+    renderer.setFitToViewport(fit);
+    std::vector<std::uint8_t> rgba;
+    auto& s = sim_.window().sceneForTesting();
+    std::vector<std::pair<scene::Node*, bool>> saved;
+    forEachNode(s.root(), [&](scene::Node& n) { saved.emplace_back(&n, n.Visible()); });
+    auto restore = [&] {
+      for (auto& [n, v] : saved) n->setVisible(v);
+    };
+
+    showRingsAndBalls();
+    renderer.drawFrame(s, w, h, 96);
+    context.readPixels(rgba);
+    const Box rings = inkBox(rgba, w, h, 120);
+    restore();
+
+    showClockOnly();
+    renderer.drawFrame(s, w, h, 96);
+    context.readPixels(rgba);
+    const Box clock = inkBox(rgba, w, h, 0);
+    restore();
+    renderer.release();
+    return {rings, clock};
+  }
+
+  settings::MemoryKeyStore store_;
+  app::Simulation sim_;
+};
+
+// The design's box as the fit for w x h places it.
+Box scaled(const Box& b, int w, int h) {
+  const scene::DesignFit f = scene::designFit(w, h);
+  // Pixel edges, not pixel indices, scale: the right edge is x1 + 1.
+  return {int(std::lround(f.x(b.x0))), int(std::lround(f.y(b.y0))), int(std::lround(f.x(b.x1 + 1))) - 1,
+          int(std::lround(f.y(b.y1 + 1))) - 1};
+}
+
+void expectNear(const Box& got, const Box& want, double tolerance) {
+  ASSERT_FALSE(got.empty()) << "nothing drawn where " << want << " was expected";
+  EXPECT_NEAR(got.x0, want.x0, tolerance) << got << " for " << want;
+  EXPECT_NEAR(got.y0, want.y0, tolerance) << got << " for " << want;
+  EXPECT_NEAR(got.x1, want.x1, tolerance) << got << " for " << want;
+  EXPECT_NEAR(got.y1, want.y1, tolerance) << got << " for " << want;
+}
+
+}  // namespace
+
+TEST_F(Composition, EverySizeShowsTheDesignScaledAboutItsCentre) {
+  const auto [rings800, clock800] = measure(800, 600);
+  // The design itself: the nest in the middle, the clock's block at its
+  // pixels (the digits' ink lies inside x 300 ... 508, y 550 ... 573.2).
+  ASSERT_FALSE(rings800.empty());
+  EXPECT_NEAR((rings800.x0 + rings800.x1) / 2.0, 400, 4);
+  EXPECT_GT(rings800.y0, 0);
+  EXPECT_LT(rings800.y1, 599);
+  ASSERT_FALSE(clock800.empty());
+  EXPECT_GE(clock800.x0, 300);
+  EXPECT_LE(clock800.x1, 508);
+  EXPECT_GE(clock800.y0, 550);
+  EXPECT_LE(clock800.y1, 574);
+  EXPECT_GT(clock800.x1 - clock800.x0, 180);
+
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{1920, 1080}, Size{3840, 2160}, Size{1280, 1024}, Size{1024, 768}, Size{152, 112}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    const double s = scene::designFit(size.w, size.h).scale;
+    // An edge pixel of the design may land a scale's width either way, and
+    // the thin rings' anti-aliasing-free edges come and go by a pixel.
+    const double tolerance = 2 + 1.5 * s;
+    const auto [rings, clock] = measure(size.w, size.h);
+    expectNear(rings, scaled(rings800, size.w, size.h), tolerance);
+    // The digits are a tenth of the design's height: below one scale the
+    // glyph sheet's thin strokes thin out at the block's edges.
+    expectNear(clock, scaled(clock800, size.w, size.h), s < 1 ? tolerance + 2 : tolerance);
+  }
+}
+
+TEST_F(Composition, TheDesignSizeIsDrawnExactlyAsWithoutTheFit) {
+  // At 800 x 600 the fit is the identity: not a single byte may change.
+  for (bool clockOnly : {false, true}) {
+    if (clockOnly) showClockOnly();
+    std::vector<std::uint8_t> fitted, plain;
+    HeadlessContext context(800, 600);
+    for (bool fit : {true, false}) {
+      Renderer renderer(context.gl());
+      renderer.initContext(context.colorBits());
+      renderer.setFitToViewport(fit);
+      renderer.drawFrame(sim_.window().scene(), 800, 600, 96);
+      context.readPixels(fit ? fitted : plain);
+      renderer.release();
+    }
+    EXPECT_EQ(fitted, plain) << (clockOnly ? "clock" : "whole frame");
+  }
+}
