@@ -14,7 +14,12 @@ than one after the other.
    shortcuts, a few frames of each in turn round after round; each figure is
    the median of its per-round ratios to "before"; target: the shortcuts at
    most 0.85 x.
-2. Run mode on Xvfb, ticks per second with a frame each (medians of the
+2. The composition scaled to fit the viewer (bench_render --fit-paired):
+   ticks per second, each tick followed by a whole frame, at 1920 x 1080
+   and 3840 x 2160, drawn at the design's scale (the picture before the fit)
+   and fitted, by turns; the figure is the median of the per-round ratios
+   fitted / unfitted; target at 1920 x 1080: at least 0.97.
+3. Run mode on Xvfb, ticks per second with a frame each (medians of the
    once-a-second reports), every frame in full (what the saver drew before)
    and with the shortcuts, by turns a second each inside one run
    (SAVER_FULL_FRAMES=alternate); the ratio is the median over neighbouring
@@ -68,6 +73,19 @@ def headless(linux_build, rounds):
     return figures
 
 
+def fit_paired(linux_build, rounds):
+    """{(width, height): (unfitted ticks/s, fitted ticks/s, median ratio)}"""
+    binary = os.path.join(linux_build, "bench", "render", "bench_render")
+    out = subprocess.run([binary, "--fit-paired", str(rounds)], capture_output=True, text=True, check=True).stdout
+    figures = {}
+    for line in out.splitlines():
+        m = re.match(r"^fit (\d+)x(\d+) unfitted_ticks_per_s=([\d.]+) fitted_ticks_per_s=([\d.]+) ratio=([\d.]+)$",
+                     line)
+        if m:
+            figures[(int(m.group(1)), int(m.group(2)))] = tuple(float(m.group(i)) for i in (3, 4, 5))
+    return figures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=int, default=20, help="seconds measured per run")
@@ -90,6 +108,13 @@ def main():
             met = ratio <= 0.85 if variant == 2 else None
             results.append(("headless frame %dx%d, %s" % (w, h, VARIANTS[variant]), "%.2f ms" % ms,
                             "%.2f ms before" % before, "%.3f x" % ratio, met))
+
+    print("composition fitted and unfitted (bench_render --fit-paired %d) ..." % options.headless_rounds,
+          flush=True)
+    for (w, h), (unfitted, fitted, ratio) in sorted(fit_paired(options.linux_build,
+                                                               options.headless_rounds).items()):
+        results.append(("headless ticks/s %dx%d, fitted" % (w, h), "%.1f" % fitted, "%.1f unfitted" % unfitted,
+                        "%.3f x" % ratio, ratio >= 0.97 if (w, h) == (1920, 1080) else None))
 
     turns = [("linux", "800x600"), ("linux", "1920x1080")] + ([("wine", "800x600")] if wine else [])
     # How frames are drawn alternates second by second inside each run:

@@ -190,10 +190,51 @@ int runPaired(int rounds) {
   return 0;
 }
 
+// --fit-paired: ticks per second, each tick followed by a whole frame, of the
+// composition drawn at the design's scale (as before the fit) and scaled
+// to fit the viewport, by turns round after round at each size.  Prints per
+// size both medians and the median of the per-round ratios fitted / unfitted
+// (above 1: the fit is faster).
+int runFitPaired(int rounds) {
+  constexpr int kTicksPerTurn = 5;
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    StartedSaver savers[2] = {StartedSaver(0), StartedSaver(0)};
+    std::unique_ptr<VariantFrame> frames[2];
+    for (int fit = 0; fit < 2; ++fit) {
+      frames[fit] = std::make_unique<VariantFrame>(kAfter, width, height);
+      frames[fit]->renderer->setFitToViewport(fit == 1);
+    }
+    std::vector<double> perSecond[2];
+    for (int round = -1; round < rounds; ++round) {  // round -1 warms up
+      for (int k = 0; k < 2; ++k) {
+        const int fit = (k + round + 1) % 2;  // each goes first every other round
+        const auto start = std::chrono::steady_clock::now();
+        for (int t = 0; t < kTicksPerTurn; ++t) {
+          savers[fit].sim.runTicks(1);
+          frames[fit]->draw(savers[fit].scene(), width, height);
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (round >= 0) perSecond[fit].push_back(kTicksPerTurn / took);
+      }
+    }
+    auto median = [](std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      const size_t n = values.size();
+      return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    std::vector<double> ratios;
+    for (size_t r = 0; r < perSecond[0].size(); ++r) ratios.push_back(perSecond[1][r] / perSecond[0][r]);
+    std::printf("fit %dx%d unfitted_ticks_per_s=%.1f fitted_ticks_per_s=%.1f ratio=%.4f\n", width, height,
+                median(perSecond[0]), median(perSecond[1]), median(ratios));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--paired") == 0) return runPaired(std::max(1, std::atoi(argv[2])));
+  if (argc == 3 && std::strcmp(argv[1], "--fit-paired") == 0) return runFitPaired(std::max(1, std::atoi(argv[2])));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,8 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import picture_layout  # noqa: E402
 from wine_session import (GREY, LIT, Failure, WineSession, check, count_colour, fraction, grab_x_window,
                           image_stats, pixels_differing, run_scenarios, wait_for, x_windows)
 
@@ -393,6 +395,58 @@ def host_reports(s, host, what, timeout=30):
                     timeout=timeout)[0]
 
 
+def preview_surface(s, child):
+    """The X window of the preview's picture, once the scene is in it."""
+    # Wine draws the OpenGL picture of a window inside another process's
+    # window off screen, into an X window of its own that it never copies
+    # onto the host's: the picture is taken from that X window.
+    surface = wait_for('the preview\'s drawing surface', lambda: [
+        w for w, width, height, parent in x_windows(s.display)
+        if (width, height) == (child.width, child.height) and parent and
+        any(p == parent and (pw, ph) == (1, 1) for p, pw, ph, _ in x_windows(s.display))])[0]
+    shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
+    wait_for('the scene in the preview', lambda: image_stats(
+        grab_x_window(s.display, surface, os.path.join(shots, 'probe.png')))[1] > 50)
+    return surface
+
+
+def preview_picture(s, width, height):
+    """The preview's still picture in a host whose client area is width x
+    height, as (width, height, rgb bytes); the saver is ended after."""
+    host, hwnd = start_preview(s, '--client=%dx%d' % (width, height))
+    child = preview_child(s, hwnd)
+    check((child.width, child.height) == (width, height), 'preview of %r in a %dx%d host' % (child, width, height))
+    surface = preview_surface(s, child)
+    shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
+    png = grab_x_window(s.display, surface, os.path.join(shots, 'preview-%dx%d.png' % (width, height)))
+    ppm = os.path.join(s.tmp, 'preview-%dx%d.ppm' % (width, height))
+    subprocess.run(['convert', png, ppm], check=True, timeout=30)
+    s.close_window(hwnd)
+    check(host_reports(s, host, 'the saver to end with its host window') == 'saver-exit=0', s.output(host))
+    with open(ppm, 'rb') as f:
+        _, size, _, pixels = f.read().split(b'\n', 3)
+    return tuple(map(int, size.split())) + (pixels,)
+
+
+def preview_composition():
+    """The preview of Windows' Screen Saver Settings (152 x 112) shows the
+    whole scene small: the picture of an 800 x 600 preview scaled to fit,
+    the clock's digits at the bottom centre."""
+    with session() as s:
+        design = preview_picture(s, 800, 600)
+        small = preview_picture(s, 152, 112)
+        scale = picture_layout.design_fit(152, 112)[0]
+        # The same pose scaled correlates above 0.99; another pose, or the
+        # scene not scaled, below 0.8.
+        alike = picture_layout.same_picture_scaled(design, small)
+        check(alike >= 0.95, 'the 152 x 112 preview is not the 800 x 600 one scaled by %.3f: correlation %.3f'
+              % (scale, alike))
+        x0, y0, x1, y1 = [round(v) for v in picture_layout.scaled_box(picture_layout.CLOCK_BLOCK, 152, 112)]
+        box, ink = picture_layout.clock_box(small, (x0 - 2, y0 - 2, x1 + 2, y1 + 2))
+        check(ink > 0 and box[2] - box[0] >= 0.8 * (x1 - x0),
+              'no clock at the bottom centre of the 152 x 112 preview (%s, %d pixels)' % (box, ink))
+
+
 def preview():
     with session() as s:
         mode_before = s.display_mode()
@@ -401,16 +455,8 @@ def preview():
         child = preview_child(s, hwnd)
         check((child.left, child.top, child.width, child.height) == (0, 0, host_window.width, host_window.height),
               'preview at %r in a host of %dx%d' % (child, host_window.width, host_window.height))
-        # Wine draws the OpenGL picture of a window inside another process's
-        # window off screen, into an X window of its own that it never copies
-        # onto the host's: the picture is taken from that X window.
-        surface = wait_for('the preview\'s drawing surface', lambda: [
-            w for w, width, height, parent in x_windows(s.display)
-            if (width, height) == (child.width, child.height) and parent and
-            any(p == parent and (pw, ph) == (1, 1) for p, pw, ph, _ in x_windows(s.display))])[0]
+        surface = preview_surface(s, child)
         shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
-        wait_for('the scene in the preview', lambda: image_stats(
-            grab_x_window(s.display, surface, os.path.join(shots, 'probe.png')))[1] > 50)
         a = grab_x_window(s.display, surface, os.path.join(shots, 'preview-1.png'))
         time.sleep(1.5)
         b = grab_x_window(s.display, surface, os.path.join(shots, 'preview-2.png'))
@@ -520,6 +566,7 @@ SCENARIOS = {
     'run_keys': run_keys,
     'password': password,
     'preview': preview,
+    'preview_composition': preview_composition,
     'command_line': command_line,
     'display_modes': display_modes,
     'monitors': monitors,

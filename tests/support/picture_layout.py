@@ -1,0 +1,113 @@
+"""Where the parts of the saver's picture lie in a screenshot: the clock's
+digits and the nest of rings and balls.  Every viewer shows the 800 x 600
+composition scaled by s = min(W / 800, H / 600) about its centre, so a
+part's box in a W x H picture is its design box scaled by s.
+
+Pictures are (width, height, rgb bytes), as harness.read_ppm gives them.
+"""
+
+DESIGN = (800, 600)
+# The clock's block "00:00:00" at the design size: x 300 ... 508, y 550 ...
+# 573.2.
+CLOCK_BLOCK = (300, 550, 508, 573.2)
+# The rings and balls at the design size, over a whole swing: their white
+# always spans at least this wide and never wider, centred on x = 400.
+NEST_WIDTH = (400, 520)
+
+
+def design_fit(width, height):
+    """(scale, x offset, y offset): design pixel (x, y) lands at
+    (x offset + scale * x, y offset + scale * y)."""
+    s = min(width / DESIGN[0], height / DESIGN[1])
+    return s, width / 2 - s * DESIGN[0] / 2, height / 2 - s * DESIGN[1] / 2
+
+
+def scaled_box(box, width, height):
+    s, ox, oy = design_fit(width, height)
+    x0, y0, x1, y1 = box
+    return ox + s * x0, oy + s * y0, ox + s * x1, oy + s * y1
+
+
+def _clock_ink(r, g, b):
+    # The glyphs' light blue (114, 155, 255) with what the additive layers
+    # put over it: blue well above red, and red well above that of the
+    # slabs' rays (0, 119, 255); stars and balls are grey or white.
+    return b >= 180 and 70 <= r <= b - 50 and g >= r
+
+
+def clock_box(picture, region=None):
+    """The box (x0, y0, x1, y1), inclusive, of the clock's ink within region
+    (x0, y0, x1, y1; the whole picture by default), and how many pixels it
+    has; (None, 0) when there is none."""
+    width, height, pixels = picture
+    rx0, ry0, rx1, ry1 = region or (0, 0, width - 1, height - 1)
+    box, count = None, 0
+    for y in range(max(ry0, 0), min(ry1, height - 1) + 1):
+        row = pixels[3 * y * width:3 * (y + 1) * width]
+        for x in range(max(rx0, 0), min(rx1, width - 1) + 1):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if _clock_ink(r, g, b):
+                count += 1
+                box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y), max(box[2], x),
+                                                        max(box[3], y))
+    return box, count
+
+
+def nest_box(picture, cell=None):
+    """The box of the rings and balls: the cells (cell x cell pixels, about
+    a hundredth of the picture's height) mostly of their lit white, so that
+    the stars, a few pixels each, do not count.  None when there is none."""
+    width, height, pixels = picture
+    cell = cell or max(2, height // 100)
+    box = None
+    for cy in range(0, height - cell + 1, cell):
+        for cx in range(0, width - cell + 1, cell):
+            white = 0
+            for y in range(cy, cy + cell):
+                row = pixels[3 * (y * width + cx):3 * (y * width + cx + cell)]
+                white += sum(1 for i in range(0, len(row), 3)
+                             if row[i] >= 150 and row[i + 1] >= 150 and row[i + 2] >= 150)
+            if white * 2 >= cell * cell:
+                box = (cx, cy, cx + cell - 1, cy + cell - 1) if box is None else (
+                    min(box[0], cx), min(box[1], cy), max(box[2], cx + cell - 1), max(box[3], cy + cell - 1))
+    return box
+
+
+def grid_brightness(picture, box, columns, rows):
+    """Mean brightness (r + g + b) of each cell of a columns x rows grid
+    laid over box (x0, y0, x1, y1, edges in pixels), row by row."""
+    width, height, pixels = picture
+    x0, y0, x1, y1 = box
+    means = []
+    for j in range(rows):
+        for i in range(columns):
+            cx0 = int(round(x0 + (x1 - x0) * i / columns))
+            cx1 = max(cx0 + 1, int(round(x0 + (x1 - x0) * (i + 1) / columns)))
+            cy0 = int(round(y0 + (y1 - y0) * j / rows))
+            cy1 = max(cy0 + 1, int(round(y0 + (y1 - y0) * (j + 1) / rows)))
+            total = n = 0
+            for y in range(max(cy0, 0), min(cy1, height)):
+                row = pixels[3 * (y * width + max(cx0, 0)):3 * (y * width + min(cx1, width))]
+                total += sum(row)
+                n += len(row) // 3
+            means.append(total / n if n else 0)
+    return means
+
+
+def correlation(a, b):
+    """Pearson's correlation of two equally long lists of numbers."""
+    n = len(a)
+    ma, mb = sum(a) / n, sum(b) / n
+    cov = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    va = sum((x - ma) ** 2 for x in a)
+    vb = sum((y - mb) ** 2 for y in b)
+    return cov / (va * vb) ** 0.5 if va and vb else 0.0
+
+
+def same_picture_scaled(design, other, columns=16, rows=12):
+    """How alike the design-size picture and another size's picture are,
+    the latter's scaled design box laid over the former's whole: the
+    correlation of their grids' brightness (1 alike, about 0 unrelated)."""
+    width, height, _ = other
+    return correlation(grid_brightness(design, (0, 0) + DESIGN, columns, rows),
+                       grid_brightness(other, scaled_box((0, 0) + DESIGN, width, height), columns, rows))
