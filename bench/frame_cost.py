@@ -17,8 +17,11 @@ than one after the other.
 2. The composition scaled to fit the viewer (bench_render --fit-paired):
    ticks per second, each tick followed by a whole frame, at 1920 x 1080
    and 3840 x 2160, drawn at the design's scale (the picture before the fit)
-   and fitted, by turns; the figure is the median of the per-round ratios
-   fitted / unfitted; target at 1920 x 1080: at least 0.97.
+   and fitted, by turns, for our own code alone (GL entry points that do
+   nothing) and rasterised by llvmpipe; the figure is the median of the
+   per-round ratios fitted / unfitted; target at 1920 x 1080: at least
+   0.97.  The fitted picture covers s squared times the pixels (3.24 at
+   1920 x 1080), which llvmpipe pays for.
 3. Run mode on Xvfb, ticks per second with a frame each (medians of the
    once-a-second reports), every frame in full (what the saver drew before)
    and with the shortcuts, by turns a second each inside one run
@@ -74,15 +77,16 @@ def headless(linux_build, rounds):
 
 
 def fit_paired(linux_build, rounds):
-    """{(width, height): (unfitted ticks/s, fitted ticks/s, median ratio)}"""
+    """{(what, width, height): (unfitted ticks/s, fitted ticks/s, median ratio)}, what "cpu" (our code
+    alone) or "llvmpipe" (the whole frame)"""
     binary = os.path.join(linux_build, "bench", "render", "bench_render")
     out = subprocess.run([binary, "--fit-paired", str(rounds)], capture_output=True, text=True, check=True).stdout
     figures = {}
     for line in out.splitlines():
-        m = re.match(r"^fit (\d+)x(\d+) unfitted_ticks_per_s=([\d.]+) fitted_ticks_per_s=([\d.]+) ratio=([\d.]+)$",
-                     line)
+        m = re.match(r"^fit (\w+) (\d+)x(\d+) unfitted_ticks_per_s=([\d.]+) fitted_ticks_per_s=([\d.]+) "
+                     r"ratio=([\d.]+)$", line)
         if m:
-            figures[(int(m.group(1)), int(m.group(2)))] = tuple(float(m.group(i)) for i in (3, 4, 5))
+            figures[(m.group(1), int(m.group(2)), int(m.group(3)))] = tuple(float(m.group(i)) for i in (4, 5, 6))
     return figures
 
 
@@ -111,9 +115,9 @@ def main():
 
     print("composition fitted and unfitted (bench_render --fit-paired %d) ..." % options.headless_rounds,
           flush=True)
-    for (w, h), (unfitted, fitted, ratio) in sorted(fit_paired(options.linux_build,
-                                                               options.headless_rounds).items()):
-        results.append(("headless ticks/s %dx%d, fitted" % (w, h), "%.1f" % fitted, "%.1f unfitted" % unfitted,
+    for (what, w, h), (unfitted, fitted, ratio) in sorted(fit_paired(options.linux_build,
+                                                                     options.headless_rounds).items()):
+        results.append(("%s ticks/s %dx%d, fitted" % (what, w, h), "%.1f" % fitted, "%.1f unfitted" % unfitted,
                         "%.3f x" % ratio, ratio >= 0.97 if (w, h) == (1920, 1080) else None))
 
     turns = [("linux", "800x600"), ("linux", "1920x1080")] + ([("wine", "800x600")] if wine else [])

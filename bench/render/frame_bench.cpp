@@ -192,10 +192,50 @@ int runPaired(int rounds) {
 
 // --fit-paired: ticks per second, each tick followed by a whole frame, of the
 // composition drawn at the design's scale (as before the fit) and scaled
-// to fit the viewport, by turns round after round at each size.  Prints per
-// size both medians and the median of the per-round ratios fitted / unfitted
-// (above 1: the fit is faster).
+// to fit the viewport, by turns round after round at each size: our own
+// code's part alone (GL entry points that do nothing) and the frame
+// rasterised by llvmpipe.  Prints per size both medians and the median of
+// the per-round ratios fitted / unfitted (above 1: the fit is faster).
+template <class Median>
+void printFit(const char* what, int width, int height, const std::vector<double> (&perSecond)[2], Median median) {
+  std::vector<double> ratios;
+  for (size_t r = 0; r < perSecond[0].size(); ++r) ratios.push_back(perSecond[1][r] / perSecond[0][r]);
+  std::printf("fit %s %dx%d unfitted_ticks_per_s=%.1f fitted_ticks_per_s=%.1f ratio=%.4f\n", what, width, height,
+              median(perSecond[0]), median(perSecond[1]), median(ratios));
+}
+
 int runFitPaired(int rounds) {
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  };
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    StartedSaver savers[2] = {StartedSaver(0), StartedSaver(0)};
+    render::GlApi gl;
+    loadNullGl(gl);
+    std::unique_ptr<render::Renderer> renderers[2];
+    for (int fit = 0; fit < 2; ++fit) {
+      renderers[fit] = std::make_unique<render::Renderer>(gl);
+      renderers[fit]->initContext(24);
+      renderers[fit]->setFitToViewport(fit == 1);
+    }
+    constexpr int kCpuTicksPerTurn = 200;
+    std::vector<double> perSecond[2];
+    for (int round = -1; round < rounds; ++round) {
+      for (int k = 0; k < 2; ++k) {
+        const int fit = (k + round + 1) % 2;
+        const auto start = std::chrono::steady_clock::now();
+        for (int t = 0; t < kCpuTicksPerTurn; ++t) {
+          savers[fit].sim.runTicks(1);
+          renderers[fit]->drawFrame(savers[fit].scene(), width, height, 96);
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (round >= 0) perSecond[fit].push_back(kCpuTicksPerTurn / took);
+      }
+    }
+    printFit("cpu", width, height, perSecond, median);
+  }
   constexpr int kTicksPerTurn = 5;
   for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     StartedSaver savers[2] = {StartedSaver(0), StartedSaver(0)};
@@ -217,15 +257,7 @@ int runFitPaired(int rounds) {
         if (round >= 0) perSecond[fit].push_back(kTicksPerTurn / took);
       }
     }
-    auto median = [](std::vector<double> values) {
-      std::sort(values.begin(), values.end());
-      const size_t n = values.size();
-      return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    };
-    std::vector<double> ratios;
-    for (size_t r = 0; r < perSecond[0].size(); ++r) ratios.push_back(perSecond[1][r] / perSecond[0][r]);
-    std::printf("fit %dx%d unfitted_ticks_per_s=%.1f fitted_ticks_per_s=%.1f ratio=%.4f\n", width, height,
-                median(perSecond[0]), median(perSecond[1]), median(ratios));
+    printFit("llvmpipe", width, height, perSecond, median);
   }
   return 0;
 }

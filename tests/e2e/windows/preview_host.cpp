@@ -3,10 +3,10 @@
 // with "/p <handle>" ("/c:<handle>") and reports on standard output what
 // became of it.
 //
-//   preview_host <saver.scr> [--bogus-handle | --configure | --die | --client=WxH]
+//   preview_host <saver.scr> [--bogus-handle | --configure | --die | --size=WxH]
 //
-// --client=WxH: the host window's client area is W x H pixels (the preview's
-// size) instead of about 310 x 230.
+// --size=WxH: a borderless host window of W x H pixels, as the preview
+// pane of the Screen Saver Settings is, instead of a framed 320 x 260 one.
 // --die: once the saver's window is inside the host's, the host prints
 // "host-dying" and ends its process without destroying its window, as a
 // host killed or ended by ExitProcess does.
@@ -60,14 +60,14 @@ int reportExit(HANDLE process) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle | --configure | --die | --client=WxH]\n");
+    std::fprintf(stderr, "usage: preview_host <saver.scr> [--bogus-handle | --configure | --die | --size=WxH]\n");
     return 2;
   }
   const bool bogus = argc > 2 && std::strcmp(argv[2], "--bogus-handle") == 0;
   const bool configure = argc > 2 && std::strcmp(argv[2], "--configure") == 0;
   const bool die = argc > 2 && std::strcmp(argv[2], "--die") == 0;
-  int clientW = 0, clientH = 0;
-  if (argc > 2 && std::sscanf(argv[2], "--client=%dx%d", &clientW, &clientH) != 2) clientW = clientH = 0;
+  int sizeW = 0, sizeH = 0;
+  const bool sized = argc > 2 && std::sscanf(argv[2], "--size=%dx%d", &sizeW, &sizeH) == 2 && sizeW > 0 && sizeH > 0;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA wc = {};
   wc.lpfnWndProc = hostProc;
@@ -76,14 +76,10 @@ int main(int argc, char** argv) {
   wc.lpszClassName = "PreviewHost";
   RegisterClassA(&wc);
   // A window about the size of the host's preview, somewhere off the corner.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  RECT outer = {0, 0, 320, 260};
-  if (clientW > 0 && clientH > 0) {
-    outer = {0, 0, clientW, clientH};
-    AdjustWindowRect(&outer, style, FALSE);
-  }
-  HWND host = CreateWindowExA(0, "PreviewHost", "Preview Host", style, 100, 100, outer.right - outer.left,
-                              outer.bottom - outer.top, nullptr, nullptr, instance, nullptr);
+  HWND host = CreateWindowExA(0, "PreviewHost", "Preview Host",
+                              sized ? WS_POPUP | WS_CLIPCHILDREN
+                                    : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                              100, 100, sized ? sizeW : 320, sized ? sizeH : 260, nullptr, nullptr, instance, nullptr);
   ShowWindow(host, SW_SHOW);
   UpdateWindow(host);
 

@@ -411,9 +411,9 @@ def preview_surface(s, child):
 
 
 def preview_picture(s, width, height):
-    """The preview's still picture in a host whose client area is width x
+    """The preview's still picture in a borderless host of width x
     height, as (width, height, rgb bytes); the saver is ended after."""
-    host, hwnd = start_preview(s, '--client=%dx%d' % (width, height))
+    host, hwnd = start_preview(s, '--size=%dx%d' % (width, height))
     child = preview_child(s, hwnd)
     check((child.width, child.height) == (width, height), 'preview of %r in a %dx%d host' % (child, width, height))
     surface = preview_surface(s, child)
