@@ -81,7 +81,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 three of them, a turning star field, four flyers and an optional clock.\n\
 It runs as an XScreenSaver hack, full screen on its own, and has a\n\
 Properties dialog of its own.  XScreenSaver lists only the hacks of a\n\
-user's own list: run \"quenvold --add-to-xscreensaver\" once as that user,\n\
+user's own list: run quenvold --add-to-xscreensaver once as that user,\n\
 then pick Quenvold in xscreensaver-settings, which also offers its options.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <name>_<version>_<arch>.deb

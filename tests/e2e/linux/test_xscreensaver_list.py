@@ -14,7 +14,7 @@ import stat
 import subprocess
 import tempfile
 
-from harness import SKIP, XServer, check, host, main, run, wait_until
+from harness import SKIP, XServer, check, host, main, wait_until
 from test_xscreensaver_daemon import Daemon, build_package, root_window
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
@@ -123,6 +123,19 @@ def selected_runs_the_saver(user, hack, number):
         wait_until(lambda: not our_processes(hack), 30, "the saver to end")
 
 
+def tells_the_step(deb, root):
+    """Where a user looks: the package's description, the man page, --help."""
+    step = "quenvold --add-to-xscreensaver"
+    description = subprocess.run(["dpkg-deb", "-f", deb, "Description"], capture_output=True, text=True).stdout
+    check(step in " ".join(description.split()), "the package's description tells the step: %r" % description)
+    page = subprocess.run(["man", "-l", os.path.join(root, "usr/share/man/man6/quenvold.6.gz")],
+                          capture_output=True, text=True, env=dict(os.environ, MANPAGER="cat", MANWIDTH="250"))
+    text = " ".join(page.stdout.split())
+    check(step in text and "--remove-from-xscreensaver" in text, "the man page tells it")
+    usage = subprocess.run([os.path.join(root, "usr/bin/quenvold"), "--help"], capture_output=True, text=True).stdout
+    check("--add-to-xscreensaver" in usage and "--remove-from-xscreensaver" in usage, "--help tells it")
+
+
 def test():
     if not BUILD_DIR or not os.path.exists(APP_DEFAULTS) or not all(
             shutil.which(p) for p in ["xscreensaver", "xscreensaver-command", "cpack", "dpkg-deb"]):
@@ -137,6 +150,7 @@ def test():
         check(subprocess.run(["dpkg-deb", "-x", deb, root]).returncode == 0, "dpkg -x unpacks it")
         hack = os.path.join(root, "usr/libexec/xscreensaver/quenvold")
         bin_dir = os.path.join(root, "usr/bin")
+        tells_the_step(deb, root)
         defaults = programs(APP_DEFAULTS)
 
         # A new user: XScreenSaver's own list, the saver at its end.
