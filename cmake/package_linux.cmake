@@ -79,14 +79,20 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D OpenGL screen saver: swinging rings, s
 set(CPACK_PACKAGE_DESCRIPTION
   "A nest of thin rings that swing to and fro or spin, textured balls riding\n\
 three of them, a turning star field, four flyers and an optional clock.\n\
-It runs as an XScreenSaver hack (with its options in XScreenSaver's\n\
-settings), full screen on its own, and has a Properties dialog of its own.")
+It runs as an XScreenSaver hack, full screen on its own, and has a\n\
+Properties dialog of its own.  XScreenSaver lists only the hacks of a\n\
+user's own list: run quenvold --add-to-xscreensaver once as that user,\n\
+then pick Quenvold in xscreensaver-settings, which also offers its options.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <name>_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_RELEASE "")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# OpenGL is loaded at run time (libGL.so.1, else libOpenGL.so.0), which the
+# package tools cannot see in the hack's libraries: named here, with a GLX
+# vendor to draw through, as Debian's own GL programs have them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0 | libglx-vendor, libopengl0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 # Stripped: the debug information stays in the build tree.
 set(CPACK_STRIP_FILES ON)
@@ -116,6 +122,15 @@ if(QUENVOLD_RPMBUILD)
   if(rpm_tags MATCHES "(^|\n)RECOMMENDS\n")
     string(APPEND QUENVOLD_RPM_DEFINES "\nRecommends: xscreensaver")
   endif()
+  # The OpenGL libraries the hack loads at run time, which rpmbuild's
+  # reading of its libraries cannot see (the GLX vendor comes with libGL's
+  # package on these systems).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(rpm_lib_mark "()(64bit)")
+  else()
+    set(rpm_lib_mark "")
+  endif()
+  set(CPACK_RPM_PACKAGE_REQUIRES "libGL.so.1${rpm_lib_mark}, libOpenGL.so.0${rpm_lib_mark}")
   set(CPACK_RPM_SPEC_MORE_DEFINE "${QUENVOLD_RPM_DEFINES}")
   # Own only the package's folders and XScreenSaver's (which it may come
   # before); those of the system belong to its filesystem packages.

@@ -4,17 +4,20 @@
 #   scripts/fuzz.sh TARGET MINUTES     e.g. scripts/fuzz.sh settings_text 10
 #
 # TARGET is one of settings_text, file_store, command_line, scene_loader,
-# image (the programs build/asan/tests/fuzz/fuzz_TARGET).  New inputs that
-# widen coverage go to build/asan/fuzz-corpus/TARGET (the checked-in corpus
-# is only read); an input that breaks the target is written as
+# image, xsettings, xscreensaver_list (the programs
+# build/asan/tests/fuzz/fuzz_TARGET, as tests/fuzz/CMakeLists.txt lists
+# them).  New inputs that widen coverage go to
+# build/asan/fuzz-corpus/TARGET (the checked-in corpus is only read); an input that breaks the target is written as
 # build/asan/fuzz-crashes/TARGET/crash-*: copy it into
 # tests/fuzz/corpus/TARGET/ with the fix, so that CTest replays it from then
 # on.  Prints the executions per second at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The targets as the build lists them, so this text never falls behind.
+targets=$(sed -n 's/^set(FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
 
 if (($# != 2)) || ! [[ $2 =~ ^[0-9]+$ ]] || (($2 < 1)); then
-  echo "usage: $0 TARGET MINUTES   (TARGET: settings_text file_store command_line scene_loader image)" >&2
+  echo "usage: $0 TARGET MINUTES   (TARGET: $targets)" >&2
   exit 2
 fi
 target=$1

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Writes docs/xscreensaver-settings.png: the hack's Settings window in
-# Debian's xscreensaver-settings, from the built package.  Needs root (it
+# Debian's xscreensaver-settings, from the built package, as a new user sees
+# it after `quenvold --add-to-xscreensaver` (the user has no ~/.xscreensaver
+# before).  Needs root (it
 # shows the package's XML in XScreenSaver's folder through a private mount,
 # so the machine's own folder is untouched) and the Linux package built
 # (cmake --build --preset linux --target package).  Its Xvfb takes a free
@@ -17,9 +19,13 @@ dpkg-deb -x "$deb" "$work/root"
 mkdir "$work/config" "$work/home"
 cp /usr/share/xscreensaver/config/*.xml "$work/config/"
 cp "$work/root/usr/share/xscreensaver/config/quenvold.xml" "$work/config/"
-printf 'mode: one\nselected: 0\nsplash: False\nprograms: GL: quenvold --root \\n\\\n' \
-  > "$work/home/.xscreensaver"
 chown -R nobody:nogroup "$work/home"
+as_user() {
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home" PATH="$work/root/usr/libexec/xscreensaver:$PATH" \
+    setpriv --reuid nobody --regid nogroup --clear-groups -- "$@"
+}
+# The step a user takes; its message names the saver's number in the list.
+as_user "$work/root/usr/bin/quenvold" --add-to-xscreensaver
 
 # Xvfb writes the number it took once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
@@ -38,6 +44,13 @@ settings=$!
 # Without a daemon it first asks whether to start one: no.
 warning=$(xdotool search --sync --onlyvisible --name '^Warning$' | head -n 1)
 xdotool key --window "$warning" Escape
+# The user finds the saver in the list by typing its name there.
+main=$(xdotool search --sync --onlyvisible --name '^XScreenSaver: .* Settings$' | head -n 1)
+read -r x y < <(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print 150, 250}')
+xdotool mousemove "$x" "$y" click 1
+sleep 1
+xdotool type --delay 100 Quenvold
+xdotool key Return
 # "Settings..." under the preview opens the selected hack's Settings window
 # (named as the main window, but narrow); with no window manager it opens
 # off the screen, so it is moved into view.

@@ -55,6 +55,11 @@ class Parser {
                                                        : "unexpected argument \"" + arg + "\""};
       }
     }
+    if (!listFrom_.empty()) {
+      if (args_.size() > 1) throw Problem{"\"" + listFrom_ + "\" takes no other argument"};
+      out.action = LinuxCommandLine::Action::XScreenSaverList;
+      return out;
+    }
     if (modeFrom_.empty()) out.cmd = {Mode::Run, 0};
     if (pictureOptionFrom_.size() && (out.cmd.mode == Mode::Configure || out.cmd.mode == Mode::ChangePassword))
       throw Problem{pictureOptionFrom_ + " changes the picture; " + modeFrom_ + " shows none"};
@@ -134,6 +139,9 @@ class Parser {
       picture(out, arg).rot = name == "rotate" ? 1 : 0;
     } else if (name == "stars" || name == "no-stars") {
       picture(out, arg).star = name == "stars" ? 1 : 0;
+    } else if (name == "add-to-xscreensaver" || name == "remove-from-xscreensaver") {
+      if (listFrom_.empty()) listFrom_ = arg;
+      out.listChange = name[0] == 'a' ? xscreensaver::ListChange::Add : xscreensaver::ListChange::Remove;
     } else if (name == "fps" || name == "no-fps") {
       picture(out, arg);
       out.fps = name == "fps";
@@ -152,6 +160,7 @@ class Parser {
   std::size_t i_ = 0;
   std::string modeFrom_;           // the argument that chose the mode
   std::string pictureOptionFrom_;  // the first option that changes the picture
+  std::string listFrom_;           // --add-to-xscreensaver or --remove-from-xscreensaver
 };
 
 }  // namespace
@@ -203,14 +212,24 @@ std::string usageText(const std::string& program) {
          "  -speed N         speed 1 (slow) to 5 (fast)\n"
          "  -clock, -no-clock    show or hide the clock\n"
          "  -rotate, -balance    spin the rings, or swing them to and fro\n"
-         "  -stars, -no-stars    show or hide the star sphere\n"
+         "  -stars, -no-stars    show or hide the star sphere (the large sphere of\n"
+         "                   points; the field of stars is always there)\n"
          "  -fps             show the frame rate\n"
+         "\n"
+         "XScreenSaver lists only the hacks its programs list names:\n"
+         "  --add-to-xscreensaver       add the saver to your list in ~/.xscreensaver\n"
+         "                              (written from XScreenSaver's own list when\n"
+         "                              missing; otherwise one line is added), then\n"
+         "                              pick \"Quenvold\" in xscreensaver-settings\n"
+         "  --remove-from-xscreensaver  take it out of that list again\n"
+         "\n"
          "  -h, --help       this text\n"
          "\n"
          "Options hold for that run only; without them the stored settings apply.\n"
          "Settings file: $XDG_CONFIG_HOME/Software/Quenvold/ScreenSaver1.reg\n"
          "(~/.config/... when XDG_CONFIG_HOME is not set), written by /c.\n"
-         "Exit status: 0 done, 1 failure (no display, no such window), 2 usage error.\n";
+         "Exit status: 0 done, 1 failure (no display, no such window, a list not\n"
+         "changed), 2 usage error.\n";
 }
 
 }  // namespace app

@@ -12,12 +12,16 @@
 
 #include "app/command_line.h"
 #include "app/setting_overrides.h"
+#include "app/xscreensaver_list_command.h"
 
 namespace app {
 
 struct LinuxCommandLine {
-  enum class Action { Start, Help, UsageError };
+  // XScreenSaverList: --add-to-xscreensaver or --remove-from-xscreensaver,
+  // which edit the user's XScreenSaver list and start nothing.
+  enum class Action { Start, Help, UsageError, XScreenSaverList };
   Action action = Action::Start;
+  xscreensaver::ListChange listChange = xscreensaver::ListChange::Add;
   std::string error;  // for UsageError: what was wrong
   CommandLine cmd;    // the mode, as the portable program takes it
   std::optional<WindowHandle> windowId;   // -window-id ID

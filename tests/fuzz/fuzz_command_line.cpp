@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (line.action) {
     case app::LinuxCommandLine::Action::UsageError: FUZZ_REQUIRE(!line.error.empty()); break;
     case app::LinuxCommandLine::Action::Help: break;
+    case app::LinuxCommandLine::Action::XScreenSaverList: FUZZ_REQUIRE(args.size() == 1); break;
     case app::LinuxCommandLine::Action::Start:
       if (line.cmd.mode == app::Mode::Preview)
         FUZZ_REQUIRE(line.cmd.handle >= 1 && line.cmd.handle <= app::kLargestXWindowId);

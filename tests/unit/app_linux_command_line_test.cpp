@@ -123,12 +123,21 @@ TEST(LinuxCommandLine, HelpAndUsageErrors) {
       {{"/c", "-no-clock"}, Action::UsageError, "-no-clock"},
       {{"/a", "-fps"}, Action::UsageError, "-fps"},
       {{"-clocks"}, Action::UsageError, "-clocks"},
+      {{"--add-to-xscreensaver"}, Action::XScreenSaverList, ""},
+      {{"--remove-from-xscreensaver"}, Action::XScreenSaverList, ""},
+      {{"--add-to-xscreensaver", "/s"}, Action::UsageError, "no other argument"},
+      {{"-root", "--remove-from-xscreensaver"}, Action::UsageError, "no other argument"},
+      {{"--add-to-xscreensaver", "--remove-from-xscreensaver"}, Action::UsageError, "\"--add-to-xscreensaver\""},
+      {{"--add-to-xscreensaver", "--help"}, Action::Help, ""},
   };
   for (const Case& c : cases) {
     const LinuxCommandLine got = app::parseLinuxCommandLine(c.args);
     EXPECT_EQ(got.action, c.action) << joined(c.args);
     EXPECT_NE(got.error.find(c.errorMentions), std::string::npos) << joined(c.args) << ": " << got.error;
   }
+  using app::xscreensaver::ListChange;
+  EXPECT_EQ(app::parseLinuxCommandLine({"--add-to-xscreensaver"}).listChange, ListChange::Add);
+  EXPECT_EQ(app::parseLinuxCommandLine({"-remove-from-xscreensaver"}).listChange, ListChange::Remove);
 }
 
 TEST(LinuxCommandLine, WindowIdsInDecimalOrHexadecimal) {
@@ -166,6 +175,7 @@ TEST(LinuxCommandLine, WindowIdsBeyondTheXRangeAreUsageErrors) {
 TEST(LinuxCommandLine, UsageNamesModesSwitchesAndTheSettingsFile) {
   const std::string text = app::usageText("quenvold");
   for (const char* word : {"/c", "/s", "/p ID", "-root", "-window-id", "-speed N", "-no-clock", "-balance",
-                           "-no-stars", "-fps", "ScreenSaver1.reg", "--help"})
+                           "-no-stars", "star sphere", "-fps", "ScreenSaver1.reg", "--help", "--add-to-xscreensaver",
+                           "--remove-from-xscreensaver"})
     EXPECT_NE(text.find(word), std::string::npos) << word;
 }

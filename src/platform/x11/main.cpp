@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,15 @@ bool isWindow(Display* dpy, Window window) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // Help and usage errors never touch the display.
+  // Help, usage errors and the XScreenSaver list never touch the display.
   const app::LinuxCommandLine line = app::parseLinuxCommandLine(args);
   if (line.action == app::LinuxCommandLine::Action::Help) {
     std::fputs(app::usageText(programName(argv[0])).c_str(), stdout);
     return 0;
   }
+  if (line.action == app::LinuxCommandLine::Action::XScreenSaverList)
+    return app::xscreensaver::changeList(line.listChange, app::xscreensaver::ListFiles::forCurrentUser(), std::cout,
+                                         std::cerr);
   if (line.action == app::LinuxCommandLine::Action::UsageError) {
     std::fprintf(stderr, "%s: %s\n\n%s", programName(argv[0]).c_str(), line.error.c_str(),
                  app::usageText(programName(argv[0])).c_str());

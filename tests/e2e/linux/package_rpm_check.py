@@ -139,7 +139,9 @@ def main():
         check('/usr/share/doc/quenvold-screensaver' in owned, 'the RPM does not own its documentation folder')
         print('folders owned: %s' % ' '.join(sorted(owned)))
 
-        # Requirements: the hack's libraries, which the .deb's Depends name too.
+        # Requirements: the hack's libraries, those it is linked with and
+        # those it loads by name at run time (OpenGL), which the .deb's
+        # Depends name too.
         requires = run('rpm', '-qp', '--requires', rpm).decode().splitlines()
         print('rpm -qp --requires: %s' % ', '.join(requires))
         needed = set()
@@ -147,15 +149,21 @@ def main():
             with tarfile.open(fileobj=io.BytesIO(run('dpkg-deb', '--fsys-tarfile', deb))) as t:
                 hack.write(t.extractfile('./usr/libexec/xscreensaver/quenvold').read())
             hack.flush()
-            needed = set(re.findall(r'\(NEEDED\)\s+Shared library: \[([^\]]+)\]', run('readelf', '-d', hack.name)
+            linked = set(re.findall(r'\(NEEDED\)\s+Shared library: \[([^\]]+)\]', run('readelf', '-d', hack.name)
                                     .decode()))
+            hack.seek(0)
+            loaded = set(n.decode() for n in re.findall(rb'(?<=\0)(lib[\w+.-]+?\.so(?:\.\d+)+)(?=\0)', hack.read()))
+        loaded -= linked
+        print('linked with: %s; loaded by name: %s' % (' '.join(sorted(linked)), ' '.join(sorted(loaded))))
+        check(loaded, 'the hack names no library it loads at run time (OpenGL)')
+        needed = linked | loaded
         libraries = {r.split('(')[0] for r in requires if re.match(r'^lib[^ ()]+\.so[^ ()]*\(', r)}
-        check(needed and libraries == needed, 'requires the libraries %r, the hack needs %r' % (
+        check(linked and libraries == needed, 'requires the libraries %r, the hack needs %r' % (
             sorted(libraries), sorted(needed)))
         others = [r for r in requires if r.split('(')[0] not in libraries and not r.startswith(('rpmlib(', 'rtld('))]
         check(not others, 'requirements beside the libraries: %r' % others)
         depends = {d.strip().split()[0] for d in field('Depends').split(',')}
-        for library in sorted(libraries):
+        for library in sorted(needed):
             owners = subprocess.run(['dpkg', '-S', '*/%s' % library], capture_output=True, text=True).stdout
             packages = {l.split(':')[0] for l in owners.splitlines()}
             check(packages & depends, '%s (from %s) is not among the .deb\'s Depends %s' % (
