@@ -15,8 +15,10 @@ from the request as this script sends it to the saver's "drawing again"
 line, and the saver's own figure from the event to the end of the frame.
 
 Targets: at most 2 % of one core and no frame while hidden or covered; the
-first frame within one tick (10 ms) of the event.  The exit status says
-whether they were met.
+first frame within one tick (10 ms) of the event, every time.  The exit
+status says whether they were met.  On a loaded machine a frame now and
+then waits for the processor longer than that: the median and the 90th
+percentile say what is usual.
 """
 
 import argparse
@@ -203,8 +205,9 @@ def main():
             ok = ok and met
             print("%s: first frame after %s, %d times (ms)" % (name, back, a.repeats))
             for label, xs in (("event to frame drawn (saver)", inside), ("request to line read (outside)", outside)):
-                print("  %-32s median %6.2f   mean %6.2f   max %6.2f" % (
-                    label, statistics.median(xs), statistics.mean(xs), max(xs)))
+                print("  %-32s median %6.2f   mean %6.2f   90th percentile %6.2f   max %6.2f" % (
+                    label, statistics.median(xs), statistics.mean(xs), statistics.quantiles(xs, n=10)[-1],
+                    max(xs)))
             print("  target (within one tick, 10 ms, of the event): %s" % ("met" if met else "NOT met"))
 
         delays("host window mapped again", lambda: x.unmap(window), lambda: x.map(window), "shown")
