@@ -126,11 +126,22 @@ TEST(SightOfTheCore, TicksComeThroughTheShellWhileUnseen) {
   EXPECT_NE(before, after);
 }
 
+// Diagnostics switched on for one scope, as the environment does.
+struct DiagnosticsOn {
+#ifdef _WIN32
+  DiagnosticsOn() { _putenv_s("SAVER_DIAGNOSTICS", "1"); }
+  ~DiagnosticsOn() { _putenv_s("SAVER_DIAGNOSTICS", ""); }
+#else
+  DiagnosticsOn() { setenv("SAVER_DIAGNOSTICS", "1", 1); }
+  ~DiagnosticsOn() { unsetenv("SAVER_DIAGNOSTICS"); }
+#endif
+};
+
 TEST(SightOfTheCore, DiagnosticsSayWhyOnce) {
-  setenv("SAVER_DIAGNOSTICS", "1", 1);
   RecordingHost host;
   settings::MemoryKeyStore store;
   {
+    DiagnosticsOn on;
     app::MainWindow w(host, store);
     w.FormCreate();
     w.handleEvent({T::Covered});
@@ -140,7 +151,6 @@ TEST(SightOfTheCore, DiagnosticsSayWhyOnce) {
     w.handleEvent({T::Shown});
     w.handleEvent({T::MonitorOff});
   }
-  unsetenv("SAVER_DIAGNOSTICS");
   EXPECT_EQ(host.diagnostics, (std::vector<std::string>{"not drawing: covered", "not drawing: monitor off"}));
 }
 
