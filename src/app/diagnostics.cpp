@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,15 +14,39 @@ bool Diagnostics::enabledByEnvironment() {
   return on && std::strcmp(on, "1") == 0;
 }
 
-Diagnostics Diagnostics::fromEnvironment(Sink sink) {
+Diagnostics Diagnostics::fromEnvironment(Sink sink, Sink notes) {
   if (!enabledByEnvironment() || !sink) return {};
   const auto clock = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
-  return Diagnostics(clock, std::move(sink));
+  return Diagnostics(clock, std::move(sink), std::move(notes));
 }
 
-Diagnostics::Diagnostics(Clock clock, Sink sink) : clock_(std::move(clock)), sink_(std::move(sink)) {}
+Diagnostics::Diagnostics(Clock clock, Sink sink, Sink notes)
+    : clock_(std::move(clock)), sink_(std::move(sink)), notes_(notes ? std::move(notes) : sink_) {}
+
+void Diagnostics::stoppedDrawing(const char* why) {
+  if (!sink_) return;
+  seenAgainAt_ = -1;
+  notes_((std::string("not drawing: ") + why).c_str());
+}
+
+void Diagnostics::mayDrawAgain(const char* event) {
+  if (!sink_) return;
+  seenAgainAt_ = clock_();
+  seenAgainBy_ = event;
+}
+
+void Diagnostics::countFrame() {
+  if (sink_ && seenAgainAt_ >= 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "drawing again: first frame %.2f ms after %s", (clock_() - seenAgainAt_) * 1e3,
+                  seenAgainBy_);
+    seenAgainAt_ = -1;
+    notes_(line);
+  }
+  count(frames_);
+}
 
 void Diagnostics::count(std::uint64_t& counter) {
   if (!sink_) return;

@@ -1,7 +1,10 @@
 #pragma once
 // The diagnostics switch: with SAVER_DIAGNOSTICS=1 the saver reports
-// "ticks/s=<n> frames/s=<n>" once a second.  The core counts; the shell
-// only says where a line goes (Host::writeDiagnosticsLine).
+// "ticks/s=<n> frames/s=<n>" once a second, and once when drawing stops
+// for nobody can see it ("not drawing: hidden") and when the first frame
+// after it is drawn ("drawing again: first frame 0.3 ms after shown").  The
+// core counts; the shell only says where a line goes
+// (Host::writeDiagnosticsLine).
 
 #include <cstdint>
 #include <functional>
@@ -16,21 +19,29 @@ class Diagnostics {
   // True when the environment switches diagnostics on.
   static bool enabledByEnvironment();
   // Counting into sink on the steady clock when the environment switches
-  // diagnostics on; off otherwise.
-  static Diagnostics fromEnvironment(Sink sink);
+  // diagnostics on; off otherwise.  The rates go to sink, the stops and
+  // starts of drawing to notes (to sink when notes is empty).
+  static Diagnostics fromEnvironment(Sink sink, Sink notes = {});
 
   Diagnostics() = default;
-  Diagnostics(Clock clock, Sink sink);
+  Diagnostics(Clock clock, Sink sink, Sink notes = {});
 
   bool enabled() const { return static_cast<bool>(sink_); }
   void countTick() { count(ticks_); }
-  void countFrame() { count(frames_); }
+  void countFrame();
+  // Drawing stopped: nobody can see it, for why.
+  void stoppedDrawing(const char* why);
+  // The window can be seen again: the next frame's delay from now is told.
+  void mayDrawAgain(const char* event);
 
  private:
   void count(std::uint64_t& counter);
 
   Clock clock_;
   Sink sink_;
+  Sink notes_;
+  double seenAgainAt_ = -1;
+  const char* seenAgainBy_ = "";
   double windowStart_ = -1;
   std::uint64_t ticks_ = 0;
   std::uint64_t frames_ = 0;

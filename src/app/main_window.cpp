@@ -33,7 +33,7 @@ MainWindow::MainWindow(Host& host, settings::KeyStore& store)
         render::SceneView* view = host.sceneView();
         const char* frames = view ? view->endDiagnosticsWindow() : nullptr;
         host.writeDiagnosticsLine(frames ? (std::string(line) + " " + frames).c_str() : line);
-      })),
+      }, [&host](const char* line) { host.writeDiagnosticsLine(line); })),
       timer_(host) {
   timer_.setOnTimer([this] { AsyncTimer1Timer(); });
 }
@@ -107,14 +107,14 @@ void MainWindow::FormCreate() {
     hud_->setVisible(settings_.clock == 1);
     sphere20_->setVisible(settings_.star == 1);
     starCount_ = motion::buildStarField(*scene_, motion_.random());
-    host_.requestRepaint();
+    repaint();
   });
 }
 
 void MainWindow::FormActivate() {
   handled("starting the motion", [&] {
     motion_.activate();
-    host_.requestRepaint();
+    repaint();
   });
 }
 
@@ -125,7 +125,7 @@ void MainWindow::AsyncTimer1Timer() {
     // Set only on a change, so the text node changes once a second.
     if (now != text) text = now;
     motion_.tick(settings_.rot != 0);
-    host_.requestRepaint();
+    repaint();
   });
 }
 
@@ -190,10 +190,48 @@ void MainWindow::handleEvent(const ShellEvent& event) {
     case ShellEvent::Type::Closed:
       host_.requestQuit();
       break;
+    case ShellEvent::Type::Hidden:
+    case ShellEvent::Type::Shown:
+    case ShellEvent::Type::Covered:
+    case ShellEvent::Type::Uncovered:
+    case ShellEvent::Type::MonitorOff:
+    case ShellEvent::Type::MonitorOn:
+    case ShellEvent::Type::Locked:
+    case ShellEvent::Type::Unlocked:
+      sightEvent(event.type);
+      break;
   }
 }
 
+void MainWindow::sightEvent(ShellEvent::Type type) {
+  switch (sight_.apply(type)) {
+    case Sight::Change::Same:
+      break;
+    case Sight::Change::Lost:
+      diagnostics_.stoppedDrawing(sight_.reason());
+      break;
+    case Sight::Change::Regained: {
+      using T = ShellEvent::Type;
+      diagnostics_.mayDrawAgain(type == T::Shown       ? "shown"
+                                : type == T::Uncovered ? "uncovered"
+                                : type == T::MonitorOn ? "monitor on"
+                                                       : "unlocked");
+      // What shows now is stale or nothing (an unmapped window keeps no
+      // pixels): the current pose at once, not at the next tick.
+      host_.requestRepaint();
+      break;
+    }
+  }
+}
+
+void MainWindow::repaint() {
+  if (sight_.worthDrawing()) host_.requestRepaint();
+}
+
 void MainWindow::paint() {
+  // A frame the shell asks for on its own (a size change while hidden)
+  // is not drawn either.
+  if (!sight_.worthDrawing()) return;
   render::SceneView* view = host_.sceneView();
   if (!view || !view->isOpen()) return;
   view->paint(*scene_, viewportWidth_, viewportHeight_, host_.pixelsPerInchX());

@@ -18,6 +18,7 @@
 #include "app/diagnostics.h"
 #include "app/host.h"
 #include "app/shell_event.h"
+#include "app/sight.h"
 #include "motion/motion.h"
 #include "scene/scene.h"
 #include "settings/key_store.h"
@@ -46,7 +47,8 @@ class MainWindow final : public EventSink {
   // Each event to its handler: Activated -> FormActivate, LeftClick ->
   // GLSceneViewer1Click, CharacterKey -> the close request (run mode),
   // TimerTick -> AsyncTimer1Timer through the timer, Resized -> the
-  // viewport, Paint -> one frame, Closed -> the quit request.
+  // viewport, Paint -> one frame, Closed -> the quit request; the sight
+  // events (Hidden ... Unlocked) decide whether frames are drawn at all.
   void handleEvent(const ShellEvent& event) override;
 
   // --- handlers -----------------------------------------------------------------
@@ -78,6 +80,8 @@ class MainWindow final : public EventSink {
   int starCount() const { return starCount_; }
   int viewportWidth() const { return viewportWidth_; }
   int viewportHeight() const { return viewportHeight_; }
+  // Whether anybody can see the frames; while not, none is asked for or drawn.
+  bool worthDrawing() const { return sight_.worthDrawing(); }
 
  private:
   // Runs f; a failure is shown in a message box and the program goes on.
@@ -86,6 +90,9 @@ class MainWindow final : public EventSink {
   bool decideClose();
   void dispatch(const CommandLine& cmd);
   void paint();
+  // A frame is wanted: asked of the host now, or once it can be seen again.
+  void repaint();
+  void sightEvent(ShellEvent::Type type);
 
   Host& host_;
   settings::KeyStore& store_;
@@ -101,6 +108,7 @@ class MainWindow final : public EventSink {
   bool shutDown_ = false;
   bool passwordFlagReported_ = false;
   int viewportWidth_ = 800, viewportHeight_ = 600;  // the form's client area
+  Sight sight_;
   Diagnostics diagnostics_;
   AsyncTimer timer_;  // last: its thread stops before the rest goes
 };

@@ -15,6 +15,16 @@ struct ShellEvent {
     Resized,       // the viewer's client area is now width x height pixels
     Paint,         // draw one whole frame now (the drawing context is current)
     Closed,        // the main window is gone: closed, or its host window went away
+    // Whether anybody can see the frames (app/sight.h); each comes with its
+    // way back.  A shell may repeat the current state.
+    Hidden,      // the window, or a window it lies in, is unmapped or minimised
+    Shown,       // ... and mapped (restored) again
+    Covered,     // wholly covered by other windows
+    Uncovered,   // some of it shows again
+    MonitorOff,  // its monitor is in standby, suspended or off
+    MonitorOn,   // ... and on again
+    Locked,      // the user's session is locked
+    Unlocked,    // ... and unlocked again
   };
   Type type;
   int width = 0;   // Resized

@@ -44,6 +44,7 @@ struct RecordingHost : app::Host {
   std::function<void()> loop = [] {};
   std::function<void()> afterHide = [] {};
   std::vector<std::string> messages;
+  std::vector<std::string> diagnostics;  // diagnostics lines, when switched on
   // When set before the main window is made, the timer's waits are
   // recorded here and run out at once.
   std::shared_ptr<WaitLog> waits;
@@ -99,7 +100,8 @@ struct RecordingHost : app::Host {
     return clock;
   }
   int pixelsPerInchX() override { return 96; }
-  void requestRepaint() override {}
+  int repaints = 0;  // frames asked for (kept out of calls: every tick asks)
+  void requestRepaint() override { ++repaints; }
   void makeFullScreenWindow() override { calls.push_back("fullScreen"); }
   void hookCharacterKeys() override { calls.push_back("hookKeys"); }
   void setNormalBounds(int l, int t, int w, int h) override {
@@ -110,6 +112,7 @@ struct RecordingHost : app::Host {
     calls.push_back("previewChild " + std::to_string(preview));
   }
   void closeMainWindow() override { calls.push_back("close"); }
+  void writeDiagnosticsLine(const char* line) override { diagnostics.emplace_back(line); }
   void requestQuit() override { calls.push_back("quit"); }
   void connect(app::EventSink& core) override {
     if (connectFault) connectFault();

@@ -1,6 +1,7 @@
 #include "platform/win32/host.h"
 
 #include <mmsystem.h>
+#include <wtsapi32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/win32/password.h"
 #include "platform/win32/properties_dialog.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/sight_events.h"
 #include "platform/win32/timer_event.h"
 
 namespace win32 {
@@ -121,6 +123,8 @@ void Win32Host::paint() {
   PAINTSTRUCT ps;
   BeginPaint(form_, &ps);
   EndPaint(form_, &ps);
+  // A preview's host window shown again paints its children first.
+  lookAtPreview();
   if (painting_ || !IsWindowVisible(form_) || !viewer_.hasContext()) return;
   painting_ = true;
   viewer_.makeCurrent();
@@ -138,6 +142,7 @@ void Win32Host::releaseDrawing() {
 
 void Win32Host::destroyWindows() {
   stopWatchingPreviewHost();
+  unwatchSight();
   core_ = nullptr;
   covers_.destroy();
   releaseDrawing();
@@ -334,6 +339,34 @@ void Win32Host::watchPreviewHost(HWND host) {
   });
 }
 
+void Win32Host::watchSight() {
+  // Windows tells the display's state at once on registering, then on
+  // every change; Wine tells nothing, which leaves the monitor on.
+  if (!displayStateNotify_)
+    displayStateNotify_ = RegisterPowerSettingNotification(form_, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+  if (!sessionNotify_) sessionNotify_ = WTSRegisterSessionNotification(form_, NOTIFY_FOR_THIS_SESSION);
+}
+
+void Win32Host::unwatchSight() {
+  if (displayStateNotify_) UnregisterPowerSettingNotification(displayStateNotify_);
+  displayStateNotify_ = nullptr;
+  if (sessionNotify_ && form_) WTSUnRegisterSessionNotification(form_);
+  sessionNotify_ = false;
+}
+
+void Win32Host::lookAtPreview() {
+  if (!previewParent_ || !form_) return;
+  // No message tells a child that a window it lies in was hidden or
+  // minimised: looked at on the preview's watch and before each paint.
+  const bool seen = IsWindowVisible(form_) && !IsIconic(GetAncestor(form_, GA_ROOT));
+  if (seen == previewSeen_) return;
+  previewSeen_ = seen;
+  // Wine loses the first frames after a window shows again, as after the
+  // first showing: the still picture is drawn again until enough got through.
+  if (seen) previewFramesShown_ = 0;
+  report(seen ? app::ShellEvent::Type::Shown : app::ShellEvent::Type::Hidden);
+}
+
 void Win32Host::stopWatchingPreviewHost() {
   if (watchStop_) SetEvent(watchStop_);
   if (watcher_.joinable()) watcher_.join();
@@ -358,6 +391,8 @@ void Win32Host::runMessageLoop() {
       SetForegroundWindow(form_);
       SetFocus(form_);
     }
+    watchSight();
+    lookAtPreview();
   }
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -428,7 +463,18 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) report(app::ShellEvent::Type::Activated);
       return 0;
+    case WM_POWERBROADCAST:
+      if (wp == PBT_POWERSETTINGCHANGE && lp) {
+        if (const auto sight = sightOfPowerSetting(*reinterpret_cast<const POWERBROADCAST_SETTING*>(lp)))
+          report(*sight);
+        return TRUE;
+      }
+      break;
+    case WM_WTSSESSION_CHANGE:
+      if (const auto sight = sightOfSessionChange(wp)) report(*sight);
+      return 0;
     case WM_TIMER:
+      if (wp == kPreviewWatch) lookAtPreview();
       if (wp == kPreviewWatch && !IsWindow(previewParent_)) {
         KillTimer(form_, kPreviewWatch);
         requestQuit();
@@ -447,6 +493,7 @@ LRESULT Win32Host::handleForm(UINT message, WPARAM wp, LPARAM lp) {
       // Closing the main window ends the program; in preview this also
       // follows the host window's destruction.
       KillTimer(form_, kPreviewWatch);
+      unwatchSight();
       releaseDrawing();
       viewer_.destroy();
       form_ = nullptr;

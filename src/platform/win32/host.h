@@ -77,6 +77,12 @@ class Win32Host final : public app::Host {
   void coverOtherMonitors();
   // Run mode: the covers follow a change of the monitors now and then.
   void watchMonitors();
+  // Whether anybody can see the frames, told to the core: the display's
+  // power and the session's lock (registered for in the loop), and in
+  // preview whether the host's window shows.
+  void watchSight();
+  void unwatchSight();
+  void lookAtPreview();
   // Preview: ends the program when the host's window or process goes.
   void watchPreviewHost(HWND host);
   void stopWatchingPreviewHost();
@@ -94,6 +100,9 @@ class Win32Host final : public app::Host {
   app::EventSink* core_ = nullptr;
   HWND previewParent_ = nullptr;
   int previewFramesShown_ = 0;  // frames drawn into the visible preview
+  HPOWERNOTIFY displayStateNotify_ = nullptr;
+  bool sessionNotify_ = false;
+  bool previewSeen_ = true;
   HANDLE watchStop_ = nullptr;
   std::thread watcher_;
   bool maximized_ = false;

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +25,7 @@
 #include "platform/x11/mode_guardian.h"
 #include "platform/x11/password.h"
 #include "platform/x11/properties_dialog.h"
+#include "platform/x11/sight_events.h"
 #include "platform/x11/x_errors.h"
 
 namespace x11 {
@@ -72,6 +74,15 @@ bool windowSize(Display* dpy, Window window, int& width, int& height) {
   return true;
 }
 
+// The window that window lies in; 0 when that is the root (or on an error).
+Window parentBelowRoot(Display* dpy, Window window) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, window, &root, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return parent == root ? 0 : parent;
+}
+
 }  // namespace
 
 int pixelsPerInch(int pixels, int millimetres) {
@@ -93,6 +104,8 @@ X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, setting
   desktop_ = randr_.current();
   const int screen = DefaultScreen(dpy_);
   dpi_ = pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
+  int dpmsEvent = 0, dpmsError = 0;
+  dpms_ = DPMSQueryExtension(dpy_, &dpmsEvent, &dpmsError) && DPMSCapable(dpy_);
 }
 
 X11Host::~X11Host() {
@@ -309,14 +322,7 @@ void X11Host::keepSceneOnTop() {
   // (a mirror of the primary), the scene shows.
   Window top = viewer_->window();
   ErrorTrap trap(dpy_);
-  for (;;) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy_, top, &root, &parent, &children, &count)) break;
-    if (children) XFree(children);
-    if (!parent || parent == root) break;
-    top = parent;
-  }
+  while (const Window parent = parentBelowRoot(dpy_, top)) top = parent;
   XRaiseWindow(dpy_, top);
   covers_.stackBelow(top);
   XFlush(dpy_);
@@ -355,7 +361,7 @@ void X11Host::follow(Window parent) {
   XReparentWindow(dpy_, viewer_->window(), parent_, 0, 0);
   if (placement_ == Placement::Embedded) {
     // Keys and clicks pass through to XScreenSaver's window.
-    XSelectInput(dpy_, viewer_->window(), StructureNotifyMask | ExposureMask);
+    XSelectInput(dpy_, viewer_->window(), StructureNotifyMask | ExposureMask | VisibilityChangeMask);
   }
   XMoveResizeWindow(dpy_, viewer_->window(), 0, 0, unsigned(width), unsigned(height));
   if (trap.failed()) quit_ = true;
@@ -450,11 +456,13 @@ void X11Host::runMessageLoop() {
     if (quit_) break;
     // After the whole burst of a layout change, once.
     if (arrangePending_) arrangeMonitors();
-    // A tick is taken only once the window is shown.
+    // A tick is taken only once the window was shown; then also while
+    // nobody can see it, so the motion keeps its place in time.
     std::uint64_t ticks = 0;
-    if (mapped_ && read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0)
+    if (shown_ && read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0)
       report(app::ShellEvent::Type::TimerTick);
     if (quit_) break;
+    lookAtMonitor();
     paint();
     if (!waitForWork()) break;
   }
@@ -467,9 +475,9 @@ void X11Host::runMessageLoop() {
 bool X11Host::waitForWork() {
   if (XPending(dpy_)) return true;  // also flushes what this turn sent
   pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
-                   {tickFd_, short(mapped_ ? POLLIN : 0), 0},
+                   {tickFd_, short(shown_ ? POLLIN : 0), 0},
                    {stopPipe[0], POLLIN, 0}};
-  const int timeout = repaintPending_ && mapped_ ? 0 : -1;
+  const int timeout = repaintPending_ && mapped_ ? 0 : msUntilMonitorLook();
   int n;
   do {
     n = poll(fds, stopPipe[0] >= 0 ? 3 : 2, timeout);
@@ -501,9 +509,55 @@ void X11Host::paint() {
   viewer_->swapBuffers();
 }
 
+int X11Host::msUntilMonitorLook() const {
+  if (!dpms_) return -1;
+  const auto due = monitorLookedAt_ + std::chrono::seconds(1);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+  return int(std::clamp<std::chrono::milliseconds::rep>(left.count() + 1, 0, 1000));
+}
+
+void X11Host::lookAtMonitor() {
+  if (!dpms_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - monitorLookedAt_ < std::chrono::seconds(1)) return;
+  monitorLookedAt_ = now;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  if (DPMSInfo(dpy_, &level, &enabled)) report(sightOfMonitor(enabled, level));
+}
+
+void X11Host::watchAncestors() {
+  if (!viewer_) return;
+  ancestors_.clear();
+  ErrorTrap trap(dpy_);
+  Window window = viewer_->window();
+  while (const Window parent = parentBelowRoot(dpy_, window)) {
+    // Their mapping and their own moves to other parents reach the saver
+    // (the preview's or XScreenSaver's window has this mask already).
+    XSelectInput(dpy_, parent, StructureNotifyMask);
+    ancestors_.push_back(parent);
+    window = parent;
+  }
+}
+
+bool X11Host::isAncestor(Window window) const {
+  return std::find(ancestors_.begin(), ancestors_.end(), window) != ancestors_.end();
+}
+
+void X11Host::lookAgain() {
+  if (!viewer_) return;
+  // Viewable: the window and every window it lies in are mapped.
+  ErrorTrap trap(dpy_);
+  XWindowAttributes wa{};
+  const bool viewable = XGetWindowAttributes(dpy_, viewer_->window(), &wa) && !trap.failed() &&
+                        wa.map_state == IsViewable;
+  report(viewable ? app::ShellEvent::Type::Shown : app::ShellEvent::Type::Hidden);
+}
+
 void X11Host::onMapped() {
   if (mapped_) return;
   mapped_ = true;
+  shown_ = true;
   repaintPending_ = true;
   takeInput();
   // A child of the host's preview window is never the active window: the
@@ -519,10 +573,25 @@ void X11Host::handle(XEvent& event) {
   const Window self = viewer_ ? viewer_->window() : 0;
   switch (event.type) {
     case MapNotify:
-      if (event.xmap.window == self) onMapped();
+      if (event.xmap.window == self) {
+        watchAncestors();
+        onMapped();
+        lookAgain();
+      } else if (isAncestor(event.xmap.window)) {
+        lookAgain();
+      }
       break;
     case UnmapNotify:
       if (event.xunmap.window == self) mapped_ = false;
+      if (event.xunmap.window == self || isAncestor(event.xunmap.window)) lookAgain();
+      break;
+    case ReparentNotify:
+      // The chain of windows it lies in changed (a window manager framed
+      // the host's window, the saver moved into the preview's).
+      if (event.xreparent.window == self || isAncestor(event.xreparent.window)) {
+        watchAncestors();
+        lookAgain();
+      }
       break;
     case ConfigureNotify:
       if (event.xconfigure.window == self) {
@@ -556,6 +625,7 @@ void X11Host::handle(XEvent& event) {
       }
       break;
     case VisibilityNotify:
+      if (event.xvisibility.window == self) report(sightOfVisibility(event.xvisibility.state));
       // Stay above windows that are mapped later (notifications, menus),
       // the covers right below the scene.
       if (placement_ == Placement::FullScreen && event.xvisibility.state != VisibilityUnobscured &&

@@ -5,8 +5,10 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/host.h"
 #include "platform/x11/display_modes.h"
@@ -92,6 +94,15 @@ class X11Host final : public app::Host {
   void follow(Window parent);
   void applyCursor();
   void paint();
+  // Whether anybody can see the window, told to the core as sight events.
+  // watchAncestors: the windows the viewer lies in report their mapping;
+  // lookAgain: hidden unless it and all of them are mapped.
+  void watchAncestors();
+  void lookAgain();
+  bool isAncestor(Window window) const;
+  // The monitor's power state, once a second where the server has DPMS.
+  void lookAtMonitor();
+  int msUntilMonitorLook() const;
   bool waitForWork();
   void report(app::ShellEvent::Type type);
 
@@ -109,6 +120,9 @@ class X11Host final : public app::Host {
   app::EventSink* core_ = nullptr;
   Placement placement_ = Placement::TopLevel;
   Window parent_ = 0;  // the foreign window followed in preview and embedded modes
+  std::vector<Window> ancestors_;  // the windows the viewer lies in, up to the root
+  bool dpms_ = false;               // the server can tell the monitor's power state
+  std::chrono::steady_clock::time_point monitorLookedAt_{};
   Cursor blank_ = 0;
   int tickFd_ = -1;
   int width_ = 800, height_ = 600;
@@ -119,6 +133,7 @@ class X11Host final : public app::Host {
   bool arrangePending_ = false;
   bool keysHooked_ = false;
   bool mapped_ = false;
+  bool shown_ = false;  // mapped once: from then on ticks are taken, seen or not
   bool activated_ = false;
   bool focused_ = false;
   bool grabbed_ = false;

@@ -270,13 +270,15 @@ class Saver:
 
 
 class HostWindow:
-    """A window made by the test host; "destroy" on its input ends it."""
+    """A window made by the test host; "destroy" on its input ends it.
+    With at, a black override-redirect window at (x, y) above the rest."""
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, at=None):
         self.width, self.height = width, height
+        self.args = ["cover", at[0], at[1], width, height] if at else ["window", width, height]
 
     def __enter__(self):
-        self.process = subprocess.Popen([TEST_HOST, "window", str(self.width), str(self.height)],
+        self.process = subprocess.Popen([TEST_HOST] + [str(a) for a in self.args],
                                         env=env_for_display(),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                         preexec_fn=_die_with_parent)

@@ -5,6 +5,9 @@
 //   x11_test_host window W H     map a W x H window, print its id; then
 //                                "destroy" on stdin destroys it, end of
 //                                input ends the program
+//   x11_test_host cover X Y W H  map a black override-redirect W x H window at
+//                                X, Y above the rest, print its id; then as
+//                                "window" does
 //   x11_test_host close ID       ask window ID to close (WM_DELETE_WINDOW)
 //   x11_test_host size           print the screen size as WxH
 //   x11_test_host stats ID       print "lit=<fraction> hash=<hex>" of the
@@ -52,13 +55,18 @@ int countError(Display*, XErrorEvent*) {
 
 Window parseId(const char* text) { return Window(std::strtoull(text, nullptr, 0)); }
 
-int makeWindow(Display* dpy, unsigned width, unsigned height) {
+int makeWindow(Display* dpy, int x, int y, unsigned width, unsigned height, bool overrideRedirect = false) {
   const int screen = DefaultScreen(dpy);
-  Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 10, 10, width, height, 0,
+  Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), x, y, width, height, 0,
                                  BlackPixel(dpy, screen), BlackPixel(dpy, screen));
   XStoreName(dpy, w, "x11_test_host");
+  if (overrideRedirect) {
+    XSetWindowAttributes wa{};
+    wa.override_redirect = True;
+    XChangeWindowAttributes(dpy, w, CWOverrideRedirect, &wa);
+  }
   XSelectInput(dpy, w, StructureNotifyMask);
-  XMapWindow(dpy, w);
+  XMapRaised(dpy, w);
   for (;;) {  // the id is printed once the window is there
     XEvent e;
     XNextEvent(dpy, &e);
@@ -239,7 +247,7 @@ int watch(Display* dpy) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s window W H | close ID | size | stats ID | shot ID FILE | cursor | grab | focus | "
+    std::fprintf(stderr, "usage: %s window W H | cover X Y W H | close ID | size | stats ID | shot ID FILE | cursor | grab | focus | "
                  "hold WHAT | watch\n",
                  argv[0]);
     return 2;
@@ -253,7 +261,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   int status = 2;
   if (command == "window" && argc == 4) {
-    status = makeWindow(dpy, unsigned(std::atoi(argv[2])), unsigned(std::atoi(argv[3])));
+    status = makeWindow(dpy, 10, 10, unsigned(std::atoi(argv[2])), unsigned(std::atoi(argv[3])));
+  } else if (command == "cover" && argc == 6) {
+    status = makeWindow(dpy, std::atoi(argv[2]), std::atoi(argv[3]), unsigned(std::atoi(argv[4])),
+                        unsigned(std::atoi(argv[5])), true);
   } else if (command == "close" && argc == 3) {
     status = closeWindow(dpy, parseId(argv[2]));
   } else if (command == "size" && argc == 2) {

@@ -377,8 +377,8 @@ def windows_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
-def start_preview(s, *extra):
-    host = s.start(os.environ['PREVIEW_HOST'], windows_path(s.saver), *extra)
+def start_preview(s, *extra, env=None):
+    host = s.start(os.environ['PREVIEW_HOST'], windows_path(s.saver), *extra, env=env or {})
     line = wait_for('the preview host', lambda: [l for l in s.output(host).splitlines()
                                                  if l.startswith(('host=', 'start-failed='))])
     check(line[0].startswith('host='), 'preview host: %s' % line[0])
@@ -388,6 +388,17 @@ def start_preview(s, *extra):
 def preview_child(s, host_hwnd):
     return wait_for('the saver inside the host window',
                     lambda: [c for c in s.children(host_hwnd) if c.cls == 'TForm1' and c.visible])[0]
+
+
+def preview_surface(s, child):
+    """The X window the preview draws into.  Wine draws the OpenGL picture
+    of a window inside another process's window off screen, into an X
+    window of its own that it never copies onto the host's: the picture is
+    taken from that X window."""
+    return wait_for('the preview\'s drawing surface', lambda: [
+        w for w, width, height, parent in x_windows(s.display)
+        if (width, height) == (child.width, child.height) and parent and
+        any(p == parent and (pw, ph) == (1, 1) for p, pw, ph, _ in x_windows(s.display))])[0]
 
 
 def host_reports(s, host, what, timeout=30):
@@ -507,6 +518,46 @@ def preview():
         check(not s.message_box_texts(), 'a message box appeared: %r' % s.message_box_texts())
 
 
+SW_HIDE, SW_SHOW, SW_MINIMIZE, SW_RESTORE = 0, 5, 6, 9
+AGAIN = re.compile(r'^drawing again: first frame ([\d.]+) ms after shown\r?$', re.M)
+
+
+def preview_unseen():
+    """The host hides its window (ShowWindow SW_HIDE) and shows it again,
+    then minimises and restores it: the preview stops drawing while the
+    window cannot be seen, says so, and draws its picture again after."""
+    with session() as s:
+        diagnostics = os.path.join(s.tmp, 'diagnostics.txt')
+        open(diagnostics, 'w').close()
+        host, hwnd = start_preview(s, env={'SAVER_DIAGNOSTICS': '1',
+                                           'SAVER_DIAGNOSTICS_FILE': windows_path(diagnostics)})
+        child = preview_child(s, hwnd)
+        surface = preview_surface(s, child)
+        shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
+        probe = os.path.join(shots, 'probe.png')
+        wait_for('the scene in the preview', lambda: image_stats(grab_x_window(s.display, surface, probe))[1] > 50)
+
+        def said():
+            with open(diagnostics) as f:
+                return f.read()
+
+        for hide, show, how in ((SW_HIDE, SW_SHOW, 'hidden and shown again'),
+                                (SW_MINIMIZE, SW_RESTORE, 'minimised and restored')):
+            stops, again = said().count('not drawing: hidden'), len(AGAIN.findall(said()))
+            check(s.wine(s.probe_exe, 'show', str(hwnd), str(hide)).returncode == 0, 'the host window %s' % how)
+            wait_for('the preview to stop drawing', lambda: said().count('not drawing: hidden') > stops)
+            check(len(AGAIN.findall(said())) == again, 'preview %s: no frame while it cannot be seen' % how)
+            check(s.wine(s.probe_exe, 'show', str(hwnd), str(show)).returncode == 0, 'the host window %s' % how)
+            delay = float(wait_for('the first frame after it shows', lambda: AGAIN.findall(said())[again:])[0])
+            check(delay < 1000, 'preview %s: the first frame %.2f ms after it showed' % (how, delay))
+            print('preview %s: the first frame %.2f ms after it showed' % (how, delay), flush=True)
+            surface = preview_surface(s, preview_child(s, hwnd))
+            wait_for('the picture again', lambda: image_stats(grab_x_window(s.display, surface, probe))[1] > 50)
+            check(True, 'preview %s: its picture is drawn again' % how)
+        s.click_at(*preview_child(s, hwnd).centre())
+        check(host_reports(s, host, 'the saver to end on a click') == 'saver-exit=0', s.output(host))
+
+
 # --- one saver at a time ------------------------------------------------------------------
 
 
@@ -567,6 +618,7 @@ SCENARIOS = {
     'password': password,
     'preview': preview,
     'preview_composition': preview_composition,
+    'preview_unseen': preview_unseen,
     'command_line': command_line,
     'display_modes': display_modes,
     'monitors': monitors,

@@ -5,6 +5,8 @@
 //   win_probe mode               the current display mode, WxHxBITS
 //   win_probe modes              every listed mode and whether a test switch passes
 //   win_probe close <hwnd>       posts WM_CLOSE
+//   win_probe show <hwnd> <cmd>  ShowWindow with that command (0 hides, 5 shows,
+//                                6 minimises, 9 restores), run by the window's thread
 //   win_probe state <hwnd>       its owner, whether it is enabled, the system's pixels per inch
 //   win_probe extent <hwnd> <face> <height at 96 ppi>
 //                                the extent of its text in that font, scaled to the screen's ppi
@@ -113,6 +115,12 @@ int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "close")) {
     HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
     return PostMessageA(w, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (argc >= 4 && !std::strcmp(argv[1], "show")) {
+    HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));
+    if (!IsWindow(w)) return 1;
+    ShowWindow(w, std::atoi(argv[3]));
+    return 0;
   }
   if (argc >= 3 && !std::strcmp(argv[1], "state")) {
     HWND w = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 10));

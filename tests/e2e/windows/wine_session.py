@@ -324,6 +324,8 @@ def x_windows(display):
 
 
 def grab_x_window(display, window, path):
+    # The screenshots' folder may not be there yet when this comes first.
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     subprocess.run(['import', '-display', display, '-window', window, path], check=True, timeout=30,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return path
