@@ -1,5 +1,5 @@
-// Run mode's monitors worked out without an X server: where the black
-// covers go in each arrangement, and which layout takes back the saver's
+// Run mode's monitors worked out without an X server: Xinerama's heads as
+// monitors where RandR lists fewer, and which layout takes back the saver's
 // own mode switch when others changed the layout meanwhile.
 #include <gtest/gtest.h>
 
