@@ -38,7 +38,10 @@ def one_run(name, heads, end, signal_number=None):
         problems = []
 
         def covered():
-            problems[:] = [judge(root_shot("%s-%s" % (name, end)), heads, "head 1")]
+            shot = root_shot("%s-%s" % (name, end))
+            outside = [h for h, (x, y, w, hh) in heads.items() if x + w > shot[0] or y + hh > shot[1]]
+            problems[:] = ["the screen (%dx%d) no longer holds %s" % (shot[0], shot[1], outside[0])
+                           if outside else judge(shot, heads, "head 1")]
             return problems[0] is None or not saver.running()
 
         try:
