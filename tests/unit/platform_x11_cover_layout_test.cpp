@@ -1,5 +1,5 @@
-// Run mode's monitors worked out without an X server: where the black
-// covers go in each arrangement, and which layout takes back the saver's
+// Run mode's monitors worked out without an X server: Xinerama's heads as
+// monitors where RandR lists fewer, and which layout takes back the saver's
 // own mode switch when others changed the layout meanwhile.
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace x11 {
 
-void PrintTo(const Rect& r, std::ostream* os) {
-  *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+void PrintTo(const Monitor& m, std::ostream* os) {
+  *os << m.width << "x" << m.height << "+" << m.x << "+" << m.y << (m.primary ? " primary" : "");
 }
 
 void PrintTo(const CrtcState& c, std::ostream* os) {
@@ -39,60 +39,47 @@ using x11::Rect;
 using x11::ScreenLayout;
 using x11::undoSwitch;
 
-namespace {
-
-bool inside(const Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height; }
-
-}  // namespace
-
-TEST(CoverRects, EachArrangement) {
+TEST(HeadsAsMonitors, ThePrimaryIsRandrsWhereItStarts) {
   struct Case {
     const char* what;
-    Monitor primary;
-    std::vector<Monitor> others;
-    std::vector<Rect> covers;  // worked out by hand
+    std::vector<Rect> heads;
+    std::vector<Monitor> listed;  // RandR's monitors
+    std::vector<Monitor> monitors;
   };
   const Case cases[] = {
-      {"side by side", {0, 0, 800, 600}, {{1024, 0, 1024, 768}}, {{1024, 0, 1024, 768}}},
-      {"a mirror of the same size", {0, 0, 1024, 768}, {{0, 0, 1024, 768}}, {}},
-      {"a mirror that kept the larger mode", {0, 0, 800, 600}, {{0, 0, 1024, 768}},
-       {{0, 600, 1024, 168}, {800, 0, 224, 600}}},
-      {"partly over the primary (at +512)", {0, 0, 800, 600}, {{512, 0, 1024, 768}},
-       {{512, 600, 1024, 168}, {800, 0, 736, 600}}},
-      {"inside the primary", {0, 0, 1024, 768}, {{100, 100, 800, 600}}, {}},
-      {"the primary inside another",
-       {100, 100, 800, 600},
-       {{0, 0, 1024, 768}},
-       {{0, 0, 1024, 100}, {0, 700, 1024, 68}, {0, 100, 100, 600}, {900, 100, 124, 600}}},
-      {"the primary in the middle, not leftmost",
-       {1024, 0, 800, 600},
-       {{0, 0, 1024, 768}, {2048, 0, 800, 600}},
-       {{0, 0, 1024, 768}, {2048, 0, 800, 600}}},
-      {"two mirrors of each other beside it", {0, 0, 800, 600}, {{800, 0, 800, 600}, {800, 0, 800, 600}},
-       {{800, 0, 800, 600}}},
-      {"below the primary", {0, 0, 800, 600}, {{0, 600, 800, 600}}, {{0, 600, 800, 600}}},
+      {"RandR lists the first screen's",
+       {{0, 0, 800, 600}, {800, 0, 800, 600}},
+       {{0, 0, 800, 600, true}},
+       {{0, 0, 800, 600, true}, {800, 0, 800, 600, false}}},
+      {"RandR's primary on the second head",
+       {{0, 0, 1024, 768}, {1024, 0, 1024, 768}},
+       {{1024, 0, 1024, 768, true}},
+       {{0, 0, 1024, 768, false}, {1024, 0, 1024, 768, true}}},
+      {"RandR lists nothing: the first head",
+       {{0, 0, 800, 600}, {0, 600, 800, 600}},
+       {},
+       {{0, 0, 800, 600, true}, {0, 600, 800, 600, false}}},
+      {"RandR's primary at no head's corner: the first head",
+       {{0, 0, 800, 600}, {800, 0, 800, 600}},
+       {{10, 10, 640, 480, true}},
+       {{0, 0, 800, 600, true}, {800, 0, 800, 600, false}}},
+      {"two heads at the same place: the first of them",
+       {{0, 0, 800, 600}, {0, 0, 800, 600}, {800, 0, 800, 600}},
+       {{0, 0, 800, 600, true}},
+       {{0, 0, 800, 600, true}, {0, 0, 800, 600, false}, {800, 0, 800, 600, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<Rect> covers = coverRects(c.primary, c.others);
-    EXPECT_EQ(covers, c.covers);
-    // Pixel by pixel: every pixel another monitor shows is the scene's or
-    // under a cover, and no cover lies on the scene.
-    for (const Monitor& m : c.others) {
-      for (int y = m.y; y < m.y + m.height; ++y) {
-        for (int x = m.x; x < m.x + m.width; ++x) {
-          const bool scene = inside(c.primary.rect(), x, y);
-          int covered = 0;
-          for (const Rect& r : covers) covered += inside(r, x, y);
-          if (scene ? covered != 0 : covered == 0) {
-            ADD_FAILURE() << "pixel " << x << "," << y << (scene ? " of the scene under a cover" : " uncovered");
-            y = m.y + m.height;
-            break;
-          }
-        }
-      }
-    }
+    EXPECT_EQ(x11::headsAsMonitors(c.heads, c.listed), c.monitors);
   }
+}
+
+// The shell's covers come from the shared rule: a second head beside the
+// scene is covered whole.
+TEST(HeadsAsMonitors, TheOtherHeadsAreCovered) {
+  const auto monitors = x11::headsAsMonitors({{0, 0, 800, 600}, {800, 0, 800, 600}}, {{0, 0, 800, 600, true}});
+  ASSERT_EQ(monitors.size(), 2u);
+  EXPECT_EQ(coverRects(monitors[0], {monitors[1]}), (std::vector<Rect>{{800, 0, 800, 600}}));
 }
 
 namespace {

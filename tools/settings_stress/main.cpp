@@ -21,13 +21,10 @@
 #include "settings/reg_text.h"
 #include "settings/settings.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <spawn.h>
 #include <sys/wait.h>
+
 extern char** environ;
-#endif
 
 namespace {
 
@@ -42,10 +39,7 @@ bool isEither(const Settings& s) { return s == kRecords[0] || s == kRecords[1]; 
 // The file as another program would see it, without taking the lock.
 bool checkRawFile(const std::filesystem::path& file, std::string& fault) {
   std::string text;
-  // On Windows a reader that takes no lock can fail to open the file for
-  // the instant another process renames the new version over it; that is a
-  // failed open, not a damaged file, so it is tried again for a while.
-  // Whatever is read must parse.
+  // A failed open is tried again for a while; whatever is read must parse.
   bool read = false;
   std::string reason;
   for (int attempt = 0; attempt < 200 && !read; ++attempt) {
@@ -97,39 +91,6 @@ int writer(const std::filesystem::path& root, int which, int saves) {
   return 0;
 }
 
-#ifdef _WIN32
-
-struct Child {
-  HANDLE process = nullptr;
-};
-
-bool start(const std::string& self, const std::string& args, Child& child) {
-  std::string line = "\"" + self + "\" " + args;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  child.process = pi.hProcess;
-  return true;
-}
-
-int finish(Child& child) {
-  WaitForSingleObject(child.process, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(child.process, &code);
-  CloseHandle(child.process);
-  return int(code);
-}
-
-std::string selfPath(const char*) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return path;
-}
-
-#else
-
 struct Child {
   pid_t pid = 0;
 };
@@ -160,15 +121,9 @@ std::string selfPath(const char* argv0) {
   return ec ? std::string(argv0) : p.string();
 }
 
-#endif
-
 std::string writerArgs(const std::filesystem::path& root, char which, int saves) {
-#ifdef _WIN32
-  return "--writer \"" + root.string() + "\" " + which + " " + std::to_string(saves);
-#else
   const char sep = '\x1f';
   return std::string("--writer") + sep + root.string() + sep + which + sep + std::to_string(saves);
-#endif
 }
 
 }  // namespace

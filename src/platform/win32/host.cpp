@@ -266,7 +266,7 @@ void Win32Host::coverOtherMonitors() {
   // The scene is maximized on the primary monitor; black over what the
   // others show beside it.
   coveredLayout_ = monitorAreas();
-  covers_.cover(instance_, form_, coverRectangles(coveredLayout_));
+  covers_.cover(instance_, form_, app::coverRects(coveredLayout_));
 }
 
 void Win32Host::watchMonitors() {

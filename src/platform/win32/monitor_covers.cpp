@@ -13,28 +13,10 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM out) {
   if (GetMonitorInfoA(monitor, &info)) {
     const RECT& r = info.rcMonitor;
     reinterpret_cast<std::vector<MonitorArea>*>(out)->push_back(
-        {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        {{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)},
+         (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   }
   return TRUE;
-}
-
-// The parts of area outside hole: bands above and below the hole across the
-// whole area, then left and right of it between those bands.
-void addOutside(const ScreenRect& area, const ScreenRect& hole, std::vector<ScreenRect>& out) {
-  const ScreenRect overlap = {std::max(area.left, hole.left), std::max(area.top, hole.top),
-                              std::min(area.right, hole.right), std::min(area.bottom, hole.bottom)};
-  if (overlap.empty()) {
-    if (!area.empty()) out.push_back(area);
-    return;
-  }
-  const ScreenRect bands[] = {
-      {area.left, area.top, area.right, overlap.top},
-      {area.left, overlap.bottom, area.right, area.bottom},
-      {area.left, overlap.top, overlap.left, overlap.bottom},
-      {overlap.right, overlap.top, area.right, overlap.bottom},
-  };
-  for (const ScreenRect& b : bands)
-    if (!b.empty()) out.push_back(b);
 }
 
 }  // namespace
@@ -43,17 +25,6 @@ std::vector<MonitorArea> monitorAreas() {
   std::vector<MonitorArea> found;
   EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&found));
   return found;
-}
-
-std::vector<ScreenRect> coverRectangles(const std::vector<MonitorArea>& monitors) {
-  const MonitorArea* primary = nullptr;
-  for (const MonitorArea& m : monitors)
-    if (m.primary && !primary) primary = &m;
-  std::vector<ScreenRect> out;
-  if (!primary) return out;
-  for (const MonitorArea& m : monitors)
-    if (&m != primary) addOutside(m.rect, primary->rect, out);
-  return out;
 }
 
 void MonitorCovers::cover(HINSTANCE instance, HWND mainWindow, const std::vector<ScreenRect>& rectangles) {
@@ -67,7 +38,7 @@ void MonitorCovers::cover(HINSTANCE instance, HWND mainWindow, const std::vector
   std::vector<HWND> made;
   for (const ScreenRect& r : rectangles) {
     HWND w = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kCoverClass, "", WS_POPUP,
-                             r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance,
+                             r.x, r.y, r.width, r.height, nullptr, nullptr, instance,
                              nullptr);
     if (!w) continue;
     SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mainWindow));

@@ -8,33 +8,18 @@
 
 #include <vector>
 
+#include "app/monitor_covers.h"
+
 namespace win32 {
 
 constexpr UINT kCoverClickMessage = WM_APP + 2;
 
-// A rectangle of the virtual screen, right and bottom exclusive.
-struct ScreenRect {
-  long left = 0, top = 0, right = 0, bottom = 0;
-  bool empty() const { return right <= left || bottom <= top; }
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
+using app::MonitorArea;
+using app::ScreenRect;
 
-struct MonitorArea {
-  ScreenRect rect;
-  bool primary = false;
-  friend bool operator==(const MonitorArea&, const MonitorArea&) = default;
-};
-
-// The monitors' rectangles in physical pixels, in the system's order.
+// The monitors' rectangles in physical pixels, in the system's order; what
+// the covers hide of them is app::coverRects.
 std::vector<MonitorArea> monitorAreas();
-
-// What the covers must hide: every monitor's area outside the primary's,
-// each as at most four bands (above, below, left of and right of the
-// primary's rectangle).  A monitor that shows the same as the primary, or
-// lies inside it, needs none.  Without a primary nothing is covered (the
-// scene's window is then where the system put it, and black over every
-// monitor would hide it).
-std::vector<ScreenRect> coverRectangles(const std::vector<MonitorArea>& monitors);
 
 class MonitorCovers {
  public:

@@ -1,5 +1,7 @@
 #include "platform/x11/display_modes.h"
 
+#include <X11/extensions/Xinerama.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -56,6 +58,22 @@ bool hasEmulatedModes(Display* dpy, RROutput output) {
   return on;
 }
 
+// Xinerama's heads, empty where it is off.  Under RandR 1.2 the server
+// answers with RandR's monitors; where screens are joined by Xinerama
+// itself (RandR off, or describing the first screen only) these are the
+// only list of every head.
+std::vector<Rect> xineramaHeads(Display* dpy) {
+  int event = 0, error = 0;
+  if (!XineramaQueryExtension(dpy, &event, &error) || !XineramaIsActive(dpy)) return {};
+  int count = 0;
+  XineramaScreenInfo* info = XineramaQueryScreens(dpy, &count);
+  std::vector<Rect> heads;
+  for (int i = 0; info && i < count; ++i)
+    heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+  if (info) XFree(info);
+  return heads;
+}
+
 }  // namespace
 
 void RandrScreen::screenSize(int& width, int& height, int& mmWidth, int& mmHeight) const {
@@ -110,6 +128,29 @@ RandrScreen::RandrScreen(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)
   crtc_ = crtc;
   emulated_ = hasEmulatedModes(dpy_, chosen);
   eventBase_ = eventBase;
+  keepReason_ = whySwitchCannotBeUndone();
+}
+
+std::string RandrScreen::whySwitchCannotBeUndone() const {
+  const ScreenLayout now = current();
+  const CrtcState* main = now.find(crtc_);
+  if (!now.valid || !main) return "the server does not say what its monitors show";
+  const auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+  // Putting the layout back sets the screen to its size now: the server
+  // must take that size.  Where modes are emulated the screen keeps it.
+  if (!emulated_ && (now.width < minW_ || now.height < minH_ || now.width > maxW_ || now.height > maxH_))
+    return "the screen is " + size(now.width, now.height) + ", outside the sizes the server can set (" +
+           size(minW_, minH_) + " to " + size(maxW_, maxH_) + "), so a switch could not be taken back";
+  if (std::none_of(modes_.begin(), modes_.end(), [&](const OutputMode& m) { return m.id == main->mode; }))
+    return "the primary monitor shows a mode its output does not offer, so a switch could not be taken back";
+  // Heads RandR does not list are not its to lay out again.
+  int listed = 0;
+  if (XRRMonitorInfo* list = XRRGetMonitors(dpy_, root_, True, &listed)) XRRFreeMonitors(list);
+  const std::size_t heads = xineramaHeads(dpy_).size();
+  if (heads > std::size_t(std::max(listed, 0)))
+    return "Xinerama joins " + std::to_string(heads) + " heads where RandR lists " + std::to_string(listed) +
+           ", so a switch could not be taken back";
+  return {};
 }
 
 void RandrScreen::watchChanges() const {
@@ -166,13 +207,23 @@ std::vector<Monitor> RandrScreen::monitors() const {
       XRRFreeMonitors(list);
     }
   }
+  if (!out.empty()) {
+    auto primary = std::find_if(out.begin(), out.end(), [](const Monitor& m) { return m.primary; });
+    if (primary == out.end()) primary = out.begin() + std::ptrdiff_t(mainSeen ? mainIndex : 0);
+    primary->primary = true;
+  }
+  // Heads joined by Xinerama that RandR does not list (it may list only
+  // the first screen's, or nothing): Xinerama's heads, the primary the one
+  // where RandR's primary starts.
+  const std::vector<Rect> heads = xineramaHeads(dpy_);
+  if (heads.size() > out.size()) out = headsAsMonitors(heads, out);
   if (out.empty()) {
     int w = 0, h = 0, mmW = 0, mmH = 0;
     screenSize(w, h, mmW, mmH);
     out.push_back({0, 0, w, h, true});
   }
   auto primary = std::find_if(out.begin(), out.end(), [](const Monitor& m) { return m.primary; });
-  if (primary == out.end()) primary = out.begin() + std::ptrdiff_t(mainSeen ? mainIndex : 0);
+  if (primary == out.end()) primary = out.begin();
   primary->primary = true;
   std::rotate(out.begin(), primary, primary + 1);
   return out;
@@ -185,7 +236,7 @@ const OutputMode* RandrScreen::find(unsigned width, unsigned height) const {
 }
 
 bool RandrScreen::canSet(unsigned width, unsigned height) const {
-  if (!crtc_ || !find(width, height)) return false;
+  if (!crtc_ || !keepReason_.empty() || !find(width, height)) return false;
   if (emulated_) return true;  // the screen keeps its size
   return int(width) >= minW_ && int(height) >= minH_ && int(width) <= maxW_ &&
          int(height) <= maxH_;

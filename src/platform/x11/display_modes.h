@@ -39,11 +39,13 @@ class RandrScreen {
   const std::vector<OutputMode>& modes() const { return modes_; }
   // The main (primary) output's CRTC.
   RRCrtc mainCrtc() const { return crtc_; }
-  // The monitors now, the primary first (one for the whole screen where
-  // the server has no RandR 1.2).
+  // The monitors now, the primary first: RandR's, or Xinerama's heads
+  // where it joins more than RandR lists (one for the whole screen where
+  // there are neither).
   std::vector<Monitor> monitors() const;
   // Whether the main CRTC could be driven at that size: the output offers
-  // such a mode and the screen may take that size.  Changes nothing.
+  // such a mode, the screen may take that size and the switch can be taken
+  // back (see keepReason).  Changes nothing.
   bool canSet(unsigned width, unsigned height) const;
   // Sets the main CRTC, where it stands, to the first offered mode of that
   // size; the other CRTCs keep their modes and places, and the screen takes
@@ -56,6 +58,12 @@ class RandrScreen {
   // back, see undoSwitch.  True when there was nothing to do or the screen
   // shows it now.
   bool undo(const ScreenLayout& before, RRMode switchedTo);
+  // Why no switch is made at all, empty when one may be: the server could
+  // not put back what the screen shows now (its size lies outside the
+  // sizes the server sets, the primary shows a mode its output does not
+  // offer) or the layout is not RandR's (Xinerama joins heads it does not
+  // list).  Worked out once, at the start.
+  const std::string& keepReason() const { return keepReason_; }
   // The first event number of RandR, which the layout's changes come as
   // (0 without RandR 1.2).
   int eventBase() const { return eventBase_; }
@@ -70,6 +78,7 @@ class RandrScreen {
              RROutput primary);
   void screenSize(int& width, int& height, int& mmWidth, int& mmHeight) const;
   const OutputMode* find(unsigned width, unsigned height) const;
+  std::string whySwitchCannotBeUndone() const;
 
   Display* dpy_;
   Window root_;
@@ -79,6 +88,7 @@ class RandrScreen {
   bool emulated_ = false;
   int eventBase_ = 0;
   int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
+  std::string keepReason_;
 };
 
 }  // namespace x11

@@ -1,5 +1,6 @@
 #include "platform/x11/gl_context.h"
 
+#include <string>
 #include <type_traits>
 
 namespace x11 {
@@ -25,6 +26,13 @@ GlxWindow::GlxWindow(Display* dpy, Window parent, int width, int height, bool ov
     createWindow(parent, width, height, overrideRedirect, DefaultVisual(dpy_, screen), DefaultDepth(dpy_, screen));
     return;
   }
+  // Said in words a user can act on: without the extension no visual of
+  // any kind can be had.
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(dpy_, "GLX", &opcode, &event, &error))
+    throw GlxError(std::string("The X server of display \"") + DisplayString(dpy_) +
+                   "\" offers no OpenGL (it has no GLX extension), so the saver cannot draw there.  Start the "
+                   "X server with GLX, or run the saver on a display that has it.");
   XVisualInfo* visual = chooseVisual();
   createWindow(parent, width, height, overrideRedirect, visual->visual, visual->depth);
   context_ = glx_.createContext(dpy_, visual, nullptr, True);

@@ -26,7 +26,8 @@ class GlxWindow {
   using Resolve = void* (*)(const char* name, const void* from);
 
   // An unmapped window of the given parent and size, its context current;
-  // throws GlxError when no visual fits or no context can be made.
+  // throws GlxError when the server has no GLX, no visual fits or no
+  // context can be made.
   // overrideRedirect: no window manager between the window and the screen,
   // given at creation because compositors look at it only then.
   GlxWindow(Display* dpy, Window parent, int width, int height, bool overrideRedirect, Resolve resolve,

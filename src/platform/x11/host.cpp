@@ -155,7 +155,11 @@ bool X11Host::testDisplayMode(const app::DisplayMode& mode) {
 bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
   // Inside XScreenSaver's window the screen belongs to the locker.
   if (placement_ == Placement::Embedded || embedInto_) return false;
-  if (!testDisplayMode(mode)) return false;
+  if (!testDisplayMode(mode)) {
+    if (!randr_.keepReason().empty() && app::Diagnostics::enabledByEnvironment())
+      writeDiagnosticsLine(("kept the desktop's mode: " + randr_.keepReason()).c_str());
+    return false;
+  }
   const RRMode id = randr_.modeFor(mode.width, mode.height);
   // Told first, so that a saver killed halfway still has its switch undone.
   if (guardian_) guardian_->switching(id);
@@ -247,11 +251,13 @@ void* resolveSystemSymbol(const char* name, const void* view) {
   return static_cast<const render::SceneView*>(view)->systemSymbol(name);
 }
 
+void* resolveNothing(const char*, const void*) { return nullptr; }
+
 }  // namespace
 
 void X11Host::connect(app::EventSink& core) {
   // Without the GL library the window is still made; nothing is drawn.
-  view_.loadSystemLibrary();
+  if (drawing_) view_.loadSystemLibrary();
   // The only top-level window the saver ever shows is run mode's full-screen
   // one (a preview or embedded window is a child, where this means
   // nothing).  On X it is override-redirect from the start: no window
@@ -260,7 +266,7 @@ void X11Host::connect(app::EventSink& core) {
   // windows it manages), so there it is a managed window that asks to be
   // full screen and above the rest (see makeFullScreenWindow).
   viewer_ = std::make_unique<GlxWindow>(dpy_, DefaultRootWindow(dpy_), width_, height_, !randr_.emulated(),
-                                        resolveSystemSymbol, &view_);
+                                        drawing_ ? resolveSystemSymbol : resolveNothing, &view_);
   XStoreName(dpy_, viewer_->window(), "Form1");
   if (viewer_->hasContext()) view_.open(viewer_->colourBits());  // "Need at least OpenGL version 1.1"
   if (app::Diagnostics::enabledByEnvironment() && view_.isOpen())

@@ -65,6 +65,11 @@ class X11Host final : public app::Host {
   // -fps: the frame rate over each frame.
   void showFrameRate();
 
+  // Before connect: the main window stays without OpenGL (the Properties
+  // dialog and the password change draw none), so they work also on a
+  // display that offers no OpenGL.
+  void drawNothing() { drawing_ = false; }
+
   // Run mode, before anything else is made or switched: takes the keyboard
   // and the pointer, on the root window, and holds them for the whole run
   // (a message box borrows them).  Without both, some key or click could
@@ -139,6 +144,7 @@ class X11Host final : public app::Host {
   bool grabbed_ = false;
   bool repaintPending_ = false;
   bool quit_ = false;
+  bool drawing_ = true;
 };
 
 // The horizontal resolution for a screen of that many pixels and

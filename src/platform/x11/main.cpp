@@ -121,6 +121,14 @@ int main(int argc, char** argv) {
     x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr, *store);
     x11::X11Host::installStopSignals();
     if (line.fps) host.showFrameRate();
+    // Only run mode and the preview draw the scene.
+    if (cmd.mode == app::Mode::Configure || cmd.mode == app::Mode::ChangePassword) host.drawNothing();
+    // Inside a host's preview nobody can answer a box: standard error.
+    const auto report = [&](const std::string& text) {
+      if (cmd.mode != app::Mode::Preview) return host.showMessage(text);
+      std::fprintf(stderr, "%s\n", text.c_str());
+      std::fflush(stderr);
+    };
     // Run mode starts only with the keyboard and the pointer in hand: before
     // its window is made, the mode switched or anything shown.
     const std::string heldElsewhere =
@@ -136,10 +144,12 @@ int main(int argc, char** argv) {
         completed = true;
       } catch (const std::exception& e) {
         // Through the host: run mode holds the keyboard and the pointer
-        // from before its window is made, and the box needs them.
-        host.showMessage(app::failureMessage(e, "running"));
+        // from before its window is made, and the box needs them.  A
+        // preview fails before its window is a child of the host's, so
+        // the host cannot tell it apart yet.
+        report(app::failureMessage(e, "running"));
       } catch (...) {
-        host.showMessage(app::unknownFailureMessage("running"));
+        report(app::unknownFailureMessage("running"));
       }
     }
   }

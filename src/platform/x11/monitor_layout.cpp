@@ -10,27 +10,23 @@ const CrtcState* ScreenLayout::find(RRCrtc crtc) const {
   return nullptr;
 }
 
-std::vector<Rect> subtract(const Rect& area, const Rect& hole) {
-  if (area.empty()) return {};
-  const int left = std::max(area.x, hole.x), right = std::min(area.x + area.width, hole.x + hole.width);
-  const int top = std::max(area.y, hole.y), bottom = std::min(area.y + area.height, hole.y + hole.height);
-  if (hole.empty() || left >= right || top >= bottom) return {area};
-  std::vector<Rect> parts;
-  const int areaRight = area.x + area.width, areaBottom = area.y + area.height;
-  if (top > area.y) parts.push_back({area.x, area.y, area.width, top - area.y});
-  if (bottom < areaBottom) parts.push_back({area.x, bottom, area.width, areaBottom - bottom});
-  if (left > area.x) parts.push_back({area.x, top, left - area.x, bottom - top});
-  if (right < areaRight) parts.push_back({right, top, areaRight - right, bottom - top});
-  return parts;
+std::vector<Rect> coverRects(const Monitor& primary, const std::vector<Monitor>& others) {
+  std::vector<app::MonitorArea> monitors{{primary.rect(), true}};
+  for (const Monitor& m : others) monitors.push_back({m.rect(), false});
+  return app::coverRects(monitors);
 }
 
-std::vector<Rect> coverRects(const Monitor& primary, const std::vector<Monitor>& others) {
-  std::vector<Rect> rects;
-  for (const Monitor& m : others) {
-    for (const Rect& r : subtract(m.rect(), primary.rect()))
-      if (std::find(rects.begin(), rects.end(), r) == rects.end()) rects.push_back(r);
+std::vector<Monitor> headsAsMonitors(const std::vector<Rect>& heads, const std::vector<Monitor>& listed) {
+  const auto primary = std::find_if(listed.begin(), listed.end(), [](const Monitor& m) { return m.primary; });
+  std::vector<Monitor> out;
+  bool found = false;
+  for (const Rect& h : heads) {
+    const bool isPrimary = !found && primary != listed.end() && h.x == primary->x && h.y == primary->y;
+    found = found || isPrimary;
+    out.push_back({h.x, h.y, h.width, h.height, isPrimary});
   }
-  return rects;
+  if (!found && !out.empty()) out.front().primary = true;
+  return out;
 }
 
 std::optional<ScreenLayout> undoSwitch(const ScreenLayout& before, const ScreenLayout& now, RRMode switchedTo,

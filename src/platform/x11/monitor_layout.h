@@ -10,14 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "app/monitor_covers.h"
+
 namespace x11 {
 
 // A rectangle of the screen, in pixels.
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+using Rect = app::ScreenRect;
 
 // A monitor's rectangle on the screen.
 struct Monitor {
@@ -51,16 +49,14 @@ struct ScreenLayout {
   friend bool operator==(const ScreenLayout&, const ScreenLayout&) = default;
 };
 
-// The parts of area that hole leaves: up to four rectangles that do not
-// overlap (bands above and below the hole, then strips left and right of
-// it); area itself when they do not meet, nothing when hole holds it all.
-std::vector<Rect> subtract(const Rect& area, const Rect& hole);
-
-// Where run mode's black covers go: whatever another monitor shows outside
-// the primary's rectangle.  A mirror of the primary needs none; one that
-// shows more than the primary (a larger mode, an offset) gets the rest.
-// The same rectangle is never listed twice.
+// Where run mode's black covers go (app::coverRects): whatever the others
+// show outside the primary's rectangle.
 std::vector<Rect> coverRects(const Monitor& primary, const std::vector<Monitor>& others);
+
+// Xinerama's heads as monitors, for a server where Xinerama joins more
+// heads than RandR lists: the primary is the head where the primary of
+// listed (RandR's monitors) starts, else the first head.
+std::vector<Monitor> headsAsMonitors(const std::vector<Rect>& heads, const std::vector<Monitor>& listed);
 
 // The size in pixels of a mode as a CRTC shows it (false for an unknown mode).
 using ModeSize = std::function<bool(RRMode mode, int& width, int& height)>;

@@ -167,11 +167,12 @@ def read_ppm(path):
 
 
 class XServer:
-    """Xvfb (or Xorg with a configuration file) on a free display, which
-    DISPLAY names while it runs."""
+    """Xvfb (or Xorg with a configuration file, or the command given) on a
+    free display, which DISPLAY names while it runs."""
 
-    def __init__(self, width=1024, height=768, xorg_config=None, extra_args=()):
+    def __init__(self, width=1024, height=768, xorg_config=None, extra_args=(), command=None):
         self.width, self.height, self.xorg_config = width, height, xorg_config
+        self.command = command  # another server and its options (Xvnc), no display
         self.extra_args = list(extra_args)
         self.process = None
         self.log = None
@@ -184,7 +185,9 @@ class XServer:
             if screen_size():
                 raise Failure("display %s is already in use" % DISPLAY)
         self.log = open(os.path.join(ARTIFACTS, "xserver-%s.log" % TEST_NAME), "w")
-        if self.xorg_config:
+        if self.command:
+            args = list(self.command)
+        elif self.xorg_config:
             args = ["Xorg", "-config", self.xorg_config, "-noreset", "-nolisten", "tcp",
                     "-logfile", os.path.join(ARTIFACTS, "Xorg-%s.log" % TEST_NAME)]
         else:
@@ -207,6 +210,45 @@ class XServer:
         if self.log:
             self.log.close()
         DISPLAY = FIXED_DISPLAY
+        return False
+
+
+class NestedXServer:
+    """Xephyr with the given options (its screens, +xinerama) inside an Xvfb
+    of its own, each on a free display; DISPLAY names Xephyr's while it
+    runs.  Exits as skipped where Xephyr is not installed."""
+
+    def __init__(self, xephyr_args, host_size=(2200, 1300)):
+        self.xephyr_args = list(xephyr_args)
+        self.outer = XServer(*host_size)
+        self.process = None
+        self.log = None
+
+    def __enter__(self):
+        global DISPLAY
+        if not shutil.which("Xephyr"):
+            print("skipped: needs Xephyr (xserver-xephyr)")
+            sys.exit(SKIP)
+        self.outer.__enter__()
+        outer = DISPLAY
+        self.log = open(os.path.join(ARTIFACTS, "xephyr-%s.log" % TEST_NAME), "w")
+        try:
+            self.process, DISPLAY = x_server.start(
+                ["Xephyr"] + self.xephyr_args + ["-nolisten", "tcp", "-noreset"], None, timeout=30,
+                env=env_for_display(), stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        except x_server.XServerError as error:
+            self.log.close()
+            self.outer.__exit__(None, None, None)
+            raise Failure(str(error))
+        print("Xephyr on %s inside %s" % (DISPLAY, outer), flush=True)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process:
+            x_server.stop(self.process)
+        if self.log:
+            self.log.close()
+        self.outer.__exit__(*exc)
         return False
 
 
