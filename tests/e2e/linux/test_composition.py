@@ -79,7 +79,7 @@ def under_the_daemon(work):
         wait_until(lambda: daemon.process.poll() is not None or daemon.ask("-time"), 30, "the daemon to answer")
         check(daemon.process.poll() is None, "xscreensaver runs as %s on a 1920 x 1080 screen" % user.pw_name)
         check(daemon.ask("-activate"), "xscreensaver-command -activate")
-        pid, _ = wait_until(lambda: (hack_processes(hack) or [None])[0], 30, "the hack to start")
+        wait_until(lambda: hack_processes(hack), 30, "the hack to start")
         root = root_window()
 
         def clock_shown():
@@ -88,7 +88,7 @@ def under_the_daemon(work):
         # The daemon runs its hacks at nice 10: the first frame may take a
         # while on a busy machine.
         picture = wait_until(clock_shown, 120, "the clock's digits at the bottom centre of the screen", interval=0.5)
-        check(os.path.exists("/proc/%d" % pid), "the hack draws")
+        check(hack_processes(hack), "the hack runs and draws")
         holds_the_design(picture, "1920 x 1080 under XScreenSaver")
         screenshot(root, "composition-daemon")
 

@@ -55,7 +55,11 @@ def our_processes(hack):
             if os.path.realpath("/proc/%s/exe" % pid) != hack:
                 continue
             with open("/proc/%s/cmdline" % pid, "rb") as f:
-                found.append((int(pid), f.read().decode(errors="replace").split("\0")[1:-1]))
+                cmdline = f.read()
+            # A process that is ending has given back its memory and shows
+            # no command line: not one the daemon is running.
+            if cmdline:
+                found.append((int(pid), cmdline.decode(errors="replace").split("\0")[1:-1]))
         except OSError:
             continue
     return found
