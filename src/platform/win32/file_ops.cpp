@@ -53,7 +53,8 @@ ReadResult readWholeFile(const std::filesystem::path& file, std::string& content
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return ReadResult::Missing;
+    // A folder on the way that is not there: the file is missing too, as POSIX says.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadResult::Missing;
     reason = (GetFileAttributesW(file.wstring().c_str()) & FILE_ATTRIBUTE_DIRECTORY) &&
                      GetFileAttributesW(file.wstring().c_str()) != INVALID_FILE_ATTRIBUTES
                  ? "it is a folder, not a file"
