@@ -12,6 +12,8 @@
 //                                the extent of its text in that font, scaled to the screen's ppi
 //   win_probe monitors           every monitor's rectangle, primary flag and device, one a line
 //   win_probe idle               keeps the session up until killed
+//   win_probe hold <file>        keeps the file open, shared for reading only (neither
+//                                written, renamed nor deleted by others), until killed
 #include <windows.h>
 
 #include <cstdio>
@@ -160,6 +162,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Sleep(INFINITE);
   }
-  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND | idle\n");
+  if (argc >= 3 && !std::strcmp(argv[1], "hold")) {
+    HANDLE file = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      std::printf("open-failed=%lu\n", GetLastError());
+      return 1;
+    }
+    std::printf("holding\n");
+    std::fflush(stdout);
+    Sleep(INFINITE);
+  }
+  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND | idle | hold FILE\n");
   return 2;
 }
