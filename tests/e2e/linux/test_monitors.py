@@ -141,9 +141,12 @@ def cover_windows():
     found = []
     for line in run(["xdotool", "search", "--onlyvisible", "--name", "^Form1 cover$"]).stdout.split():
         out = run(["xwininfo", "-id", line]).stdout
-        values = [int(re.search(r"%s:\s+(-?\d+)" % key, out).group(1))
+        fields = [re.search(r"%s:\s+(-?\d+)" % key, out)
                   for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-        found.append(tuple(values))
+        # The saver takes a cover away when its monitor goes: one found by
+        # the search may be gone before it is looked at, and is no cover.
+        if all(fields):
+            found.append(tuple(int(f.group(1)) for f in fields))
     return found
 
 
