@@ -153,6 +153,12 @@ void BM_DrawOrderOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOrderOnly)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // --paired: the variants drawn in turn, a few frames each, round after round,
 // so that a machine whose speed drifts slows them alike; each round's time
 // is divided by the same round's "before".  Prints per size and variant the
@@ -175,11 +181,6 @@ int runPaired(int rounds) {
         if (round >= 0) ms[v].push_back(took / kFramesPerTurn);
       }
     }
-    auto median = [](std::vector<double> values) {
-      std::sort(values.begin(), values.end());
-      const size_t n = values.size();
-      return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    };
     for (size_t v = 0; v < frames.size(); ++v) {
       std::vector<double> ratios;
       for (size_t r = 0; r < ms[v].size(); ++r) ratios.push_back(ms[v][r] / ms[0][r]);
@@ -196,8 +197,7 @@ int runPaired(int rounds) {
 // code's part alone (GL entry points that do nothing) and the frame
 // rasterised by llvmpipe.  Prints per size both medians and the median of
 // the per-round ratios fitted / unfitted (above 1: the fit is faster).
-template <class Median>
-void printFit(const char* what, int width, int height, const std::vector<double> (&perSecond)[2], Median median) {
+void printFit(const char* what, int width, int height, const std::vector<double> (&perSecond)[2]) {
   std::vector<double> ratios;
   for (size_t r = 0; r < perSecond[0].size(); ++r) ratios.push_back(perSecond[1][r] / perSecond[0][r]);
   std::printf("fit %s %dx%d unfitted_ticks_per_s=%.1f fitted_ticks_per_s=%.1f ratio=%.4f\n", what, width, height,
@@ -205,11 +205,6 @@ void printFit(const char* what, int width, int height, const std::vector<double>
 }
 
 int runFitPaired(int rounds) {
-  auto median = [](std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  };
   for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     StartedSaver savers[2] = {StartedSaver(0), StartedSaver(0)};
     render::GlApi gl;
@@ -234,7 +229,7 @@ int runFitPaired(int rounds) {
         if (round >= 0) perSecond[fit].push_back(kCpuTicksPerTurn / took);
       }
     }
-    printFit("cpu", width, height, perSecond, median);
+    printFit("cpu", width, height, perSecond);
   }
   constexpr int kTicksPerTurn = 5;
   for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
@@ -257,7 +252,7 @@ int runFitPaired(int rounds) {
         if (round >= 0) perSecond[fit].push_back(kTicksPerTurn / took);
       }
     }
-    printFit("llvmpipe", width, height, perSecond, median);
+    printFit("llvmpipe", width, height, perSecond);
   }
   return 0;
 }
