@@ -343,9 +343,11 @@ TEST(MovingParts, EveryPartMovesAsFarAsItsSpeedAllowsInEveryStretchOfTheRun) {
       for (std::size_t i = 0; i < std::size(kCounters); ++i) {
         const double expected = kCounters[i].next(counters[i], r);
         counters[i] = kCounters[i].value(m);
-        if (std::abs(counters[i] - expected) > 1e-9 && counterFaults.size() < 5)
-          counterFaults.push_back(std::string(kCounters[i].name) + " at tick " + std::to_string(t) + " is " +
-                                  std::to_string(counters[i]) + ", not " + std::to_string(expected));
+        if (std::abs(counters[i] - expected) > 1e-9 && counterFaults.size() < 5) {
+          std::ostringstream o;
+          o << kCounters[i].name << " at tick " << t << " is " << counters[i] << ", not " << expected;
+          counterFaults.push_back(o.str());
+        }
       }
       const double k = flash.Scale().x;
       if (flash.Visible() && !shown) showings.push_back({t, t, k, k, true, flash.Position()});
@@ -359,9 +361,14 @@ TEST(MovingParts, EveryPartMovesAsFarAsItsSpeedAllowsInEveryStretchOfTheRun) {
     }
 
     for (std::size_t i = 0; i < std::size(kParts); ++i)
-      for (const std::string& stuck : parts[i].stuck())
-        ADD_FAILURE() << kParts[i].name << " did not move " << kParts[i].least << " within " << kParts[i].within
-                      << " ticks: " << stuck;
+      for (const std::string& stuck : parts[i].stuck()) {
+        const Part& p = kParts[i];
+        std::ostringstream o;
+        o << (p.watch == Watch::Scroll ? "material \"" : "") << p.name << (p.watch == Watch::Scroll ? "\"" : "")
+          << (p.watch == Watch::Turn ? " did not turn " : p.watch == Watch::Travel ? " did not travel " : " did not scroll ")
+          << p.least << (p.watch == Watch::Turn ? " degrees" : "") << " within " << p.within << " ticks, " << stuck;
+        ADD_FAILURE() << o.str();
+      }
 
     for (std::size_t i = 0; i < std::size(kFlyers); ++i) {
       flyers[i].end(kTicks);
