@@ -37,7 +37,7 @@ constexpr int kHomeWaitAtMost = 3000;
 constexpr int kOutWaitAtMost = 300;
 constexpr int kTripAtLeast = 136, kTripAtMost = 145;
 constexpr int kCycleAtMost = kHomeWaitAtMost + kTripAtMost + kOutWaitAtMost + kTripAtMost;
-// Two whole cycles' worth, so each flyer is seen leaving home at least twice.
+// Two whole cycles' worth: every flyer must come home at least twice.
 constexpr int kTicks = 2 * kCycleAtMost;
 
 // The master angle sweeps its whole range once per half swing, at most
@@ -192,21 +192,21 @@ class PartWatch {
 
 // One flyer followed through home -> out -> far end -> back -> home along
 // its own axis, with the scale it shows on the way.
-struct FlyerSpec {
+struct FlyerPath {
   const char* name;
   int axis;  // 0 = X, 1 = Y
 };
-constexpr FlyerSpec kFlyers[] = {{"l1", 0}, {"l2", 0}, {"l3", 1}, {"l4", 1}};
+constexpr FlyerPath kFlyers[] = {{"l1", 0}, {"l2", 0}, {"l3", 1}, {"l4", 1}};
 
 class FlyerWatch {
  public:
-  FlyerWatch(const FlyerSpec& f, const scene::Scene& s) : spec_(f), home_(s.at(f.name).Position()) {}
+  FlyerWatch(const FlyerPath& f, const scene::Scene& s) : path_(f), home_(s.at(f.name).Position()) {}
 
   void tick(std::int64_t t, const scene::Scene& s) {
-    const scene::Node& n = s.at(spec_.name);
-    const double p = std::abs(n.Position()[spec_.axis]);
+    const scene::Node& n = s.at(path_.name);
+    const double p = std::abs(n.Position()[path_.axis]);
     const double k = n.Scale().x;
-    const int other = spec_.axis == 0 ? 1 : 0;
+    const int other = path_.axis == 0 ? 1 : 0;
     if (n.Position()[other] != home_[other] || n.Position().z != home_.z) fault(t, "left its axis");
     switch (phase_) {
       case Phase::Home:
@@ -274,7 +274,7 @@ class FlyerWatch {
     if (ticks < kTripAtLeast || ticks > kTripAtMost) fault(t, std::string(what) + " took " + std::to_string(ticks) + " ticks");
   }
 
-  const FlyerSpec& spec_;
+  const FlyerPath& path_;
   scene::Vec4 home_;
   Phase phase_ = Phase::Home;
   std::int64_t since_ = 0;
@@ -328,7 +328,7 @@ TEST(MovingParts, EveryPartMovesAsFarAsItsSpeedAllowsInEveryStretchOfTheRun) {
     std::vector<PartWatch> parts;
     for (const Part& p : kParts) parts.emplace_back(p, s);
     std::vector<FlyerWatch> flyers;
-    for (const FlyerSpec& f : kFlyers) flyers.emplace_back(f, s);
+    for (const FlyerPath& f : kFlyers) flyers.emplace_back(f, s);
     std::vector<double> counters;
     for (const Counter& c : kCounters) counters.push_back(c.value(m));
     std::vector<std::string> counterFaults;
@@ -372,7 +372,7 @@ TEST(MovingParts, EveryPartMovesAsFarAsItsSpeedAllowsInEveryStretchOfTheRun) {
 
     for (std::size_t i = 0; i < std::size(kFlyers); ++i) {
       flyers[i].end(kTicks);
-      EXPECT_GE(flyers[i].cycles(), 1) << kFlyers[i].name << " never went out and came home";
+      EXPECT_GE(flyers[i].cycles(), 2) << kFlyers[i].name << " did not go out and come home twice";
       for (const std::string& f : flyers[i].faults()) ADD_FAILURE() << kFlyers[i].name << " " << f;
     }
 
