@@ -22,10 +22,13 @@ MATCH_LIMIT = 0.25
 
 
 def read_ppm(path):
-    """(width, height, rgb bytes) of a binary PPM with a one-line header."""
+    """(width, height, rgb bytes) of a binary PPM with a one-line header;
+    of 16 bits a channel (as ImageMagick's import writes), the high bytes."""
     with open(path, "rb") as f:
-        _, size, _, pixels = f.read().split(b"\n", 3)
+        _, size, maxval, pixels = f.read().split(b"\n", 3)
     width, height = map(int, size.split())
+    if int(maxval) > 255:
+        pixels = pixels[0::2]
     return width, height, pixels
 
 

@@ -9,7 +9,7 @@ import locale
 import os
 import sys
 import time
-from datetime import datetime, timezone
+from datetime import datetime
 from zoneinfo import ZoneInfo
 
 from harness import (ARTIFACTS, Saver, XServer, check, find_windows, host, main, new_pictures, settings_home,
@@ -35,9 +35,7 @@ CASES = [
 
 def clock_text(second, zone):
     """The text of the wall-clock second in zone (None: the machine's)."""
-    when = datetime.fromtimestamp(second, timezone.utc if zone == "UTC" else ZoneInfo(zone)) if zone \
-        else datetime.fromtimestamp(second)
-    return when.strftime("%X")
+    return datetime.fromtimestamp(second, ZoneInfo(zone) if zone else None).strftime("%X")
 
 
 def shows_local_time(renderer, what, zone, other_zones):
