@@ -77,9 +77,9 @@ CLOCK_INK = (114, 155, 255)
 
 def _glyph_core(r, g, b):
     # The glyphs' colour with at most a sixth of what lies behind showing
-    # through: the slabs' rays (0, 119, 255) add no red, stars and balls
-    # are grey or white, the flyers' glow is purple.
-    return 90 <= r <= 140 and b >= 220 and b - r >= 90 and r <= g
+    # through, as it is over the slabs' rays (0, 119, 255), the dark sky or
+    # a star; the glows of the flyers and the flare are paler or purple.
+    return 97 <= r <= 130 and 140 <= g <= 195 and b >= 230 and 30 <= g - r <= 75
 
 
 def clock_mismatch(shot, drawn):
@@ -91,7 +91,7 @@ def clock_mismatch(shot, drawn):
     of the ink's colour in any channel, or where drawn has no glyph (red at
     most an eighth of the ink's) and shot has the ink's colour at full
     cover; their count as a share of the cell's full-cover pixels in drawn
-    (at least a fifth of a digit's); the worst cell's share.  About 0 for the
+    (at least 45 at the design size); the worst cell's share.  About 0 for the
     same text over whatever scene, near 1 or more for a character that is
     another one or missing."""
     width, height, shot_pixels = shot
@@ -101,8 +101,9 @@ def clock_mismatch(shot, drawn):
     s, ox, _ = design_fit(width, height)
     cells = clock_cells(int((width - ox - s * CLOCK_BLOCK[0]) / (s * CLOCK_ADVANCE)) + 1, width, height)
     full, none = 0.85 * CLOCK_INK[0], CLOCK_INK[0] / 8
-    # A digit's full-cover pixels at the design size are about 75.
-    floor = 15 * s * s
+    # At the design size a digit has 38 ("1") to 94 ("8") full-cover pixels;
+    # a glow passing behind a cell may have a few of the ink's colour.
+    floor = 45 * s * s
     worst = 0.0
     for x0, y0, x1, y1 in cells:
         core = differ = 0
