@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libstb-dev
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libgtk-3-dev
-  wine wine64 xvfb xdotool x11-utils imagemagick python3
+  wine wine64 xvfb xdotool x11-utils imagemagick python3 tzdata
   xserver-xorg-core xserver-xorg-video-dummy xserver-xephyr tigervnc-standalone-server
   weston xwayland x11-xserver-utils
   xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db

@@ -10,6 +10,10 @@ DESIGN = (800, 600)
 # The clock's block "00:00:00" at the design size: x 300 ... 508, y 550 ...
 # 573.2.
 CLOCK_BLOCK = (300, 550, 508, 573.2)
+# Its text starts at the block's left edge; each character takes the font's
+# 30-pixel cell and 3 pixels of spacing, at the text's scale of 0.8.
+CLOCK_ADVANCE = 26.4
+CLOCK_CELL = 24.0
 # The rings and balls at the design size, over a whole swing: their white
 # always spans at least this wide and never wider, centred on x = 400.
 NEST_WIDTH = (400, 520)
@@ -51,6 +55,72 @@ def clock_box(picture, region=None):
                 box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y), max(box[2], x),
                                                         max(box[3], y))
     return box, count
+
+
+def clock_cells(count, width, height):
+    """The boxes (x0, y0, x1, y1; inclusive, a pixel of margin) of the
+    first count character cells of the clock's text in a width x height
+    picture."""
+    s, ox, oy = design_fit(width, height)
+    x0, y0, _, y1 = CLOCK_BLOCK
+    top, bottom = int(oy + s * y0) - 1, int(oy + s * y1) + 2
+    boxes = []
+    for i in range(count):
+        left = ox + s * (x0 + CLOCK_ADVANCE * i)
+        boxes.append((int(left) - 1, top, int(left + s * CLOCK_CELL) + 2, bottom))
+    return boxes
+
+
+# The glyphs' colour at full cover, as the clock alone on black shows it.
+CLOCK_INK = (114, 155, 255)
+
+
+def _glyph_core(r, g, b):
+    # The glyphs' colour with at most a sixth of what lies behind showing
+    # through, as it is over the slabs' rays (0, 119, 255), the dark sky or
+    # a star; the glows of the flyers and the flare are paler or purple.
+    return 97 <= r <= 130 and 140 <= g <= 195 and b >= 230 and 30 <= g - r <= 75
+
+
+def clock_mismatch(shot, drawn):
+    """How far the clock's characters in shot are from those in drawn, the
+    renderer's picture of the expected clock text alone on black at the same
+    size, cell by character cell from the text's start to the picture's
+    right edge.  In each cell a pixel differs where drawn has the
+    glyph at full cover (red at least 85 % of the ink's) and shot has less
+    of the ink's colour in any channel, or where drawn has no glyph (red at
+    most an eighth of the ink's) and shot has the ink's colour at full
+    cover; their count as a share of the cell's full-cover pixels in drawn
+    (at least 45 at the design size); the worst cell's share.  About 0 for the
+    same text over whatever scene, near 1 or more for a character that is
+    another one or missing."""
+    width, height, shot_pixels = shot
+    if (drawn[0], drawn[1]) != (width, height):
+        raise ValueError("pictures of %dx%d and %dx%d" % (width, height, drawn[0], drawn[1]))
+    drawn_pixels = drawn[2]
+    s, ox, _ = design_fit(width, height)
+    cells = clock_cells(int((width - ox - s * CLOCK_BLOCK[0]) / (s * CLOCK_ADVANCE)) + 1, width, height)
+    full, none = 0.85 * CLOCK_INK[0], CLOCK_INK[0] / 8
+    # At the design size a digit has 38 ("1") to 94 ("8") full-cover pixels;
+    # a glow passing behind a cell may have a few of the ink's colour.
+    floor = 45 * s * s
+    worst = 0.0
+    for x0, y0, x1, y1 in cells:
+        core = differ = 0
+        for y in range(max(y0, 0), min(y1, height - 1) + 1):
+            for x in range(max(x0, 0), min(x1, width - 1) + 1):
+                i = 3 * (y * width + x)
+                dr, dg, db = drawn_pixels[i], drawn_pixels[i + 1], drawn_pixels[i + 2]
+                sr, sg, sb = shot_pixels[i], shot_pixels[i + 1], shot_pixels[i + 2]
+                if dr >= full:
+                    core += 1
+                    # What lies behind only adds to the glyph's colour.
+                    if sr < dr - 20 or sg < dg - 20 or sb < db - 20:
+                        differ += 1
+                elif dr <= none and _glyph_core(sr, sg, sb):
+                    differ += 1
+        worst = max(worst, differ / max(core, floor))
+    return worst
 
 
 def nest_box(picture, cell=None):

@@ -22,11 +22,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: saver-render --out FILE.png [--ticks N] [--speed N] [--clock N] [--rot N] [--star N]\n"
-    "                    [--size WxH] [--dpi N] [--clock-text TEXT]\n"
+    "                    [--size WxH] [--dpi N] [--clock-text TEXT] [--clock-only 1]\n"
     "  Starts the saver headless with the given settings (the others at their\n"
     "  defaults), runs N ticks (default 0) with the clock showing TEXT (default\n"
     "  00:00:00), and draws one frame of W x H pixels (default 800x600) at N\n"
-    "  pixels per inch (default 96) into FILE.png.\n";
+    "  pixels per inch (default 96) into FILE.png.  With --clock-only 1 the\n"
+    "  frame holds the clock alone, on black.\n";
 
 int usage() {
   std::cerr << kUsage;
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   int width = 800, height = 600;
   double dpi = 96;
   std::string out, clockText = "00:00:00";
-  bool clockTextGiven = false;
+  bool clockTextGiven = false, clockOnly = false;
   settings::MemoryKeyStore store;
 
   for (int i = 1; i < argc; ++i) {
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     } else if (flag == "--clock-text") {
       clockText = value;
       clockTextGiven = true;
+    } else if (flag == "--clock-only") {
+      if (value != "0" && value != "1") return usage();
+      clockOnly = value == "1";
     } else if (flag == "--out") {
       out = value;
     } else if (headless::storeSettingFlag(flag, value, store) != headless::FlagResult::Stored) {
@@ -83,7 +87,14 @@ int main(int argc, char** argv) {
     for (const std::string& m : sim.messages()) std::cerr << "saver-render: " << m << "\n";
     sim.runTicks(ticks);
     // Before the first tick the clock still shows the description's text.
-    if (clockTextGiven) sim.window().sceneForTesting().at("HUDText1").as<scene::THUDText>().Text = clockText;
+    scene::Scene& scene = sim.window().sceneForTesting();
+    if (clockTextGiven) scene.at("HUDText1").as<scene::THUDText>().Text = clockText;
+    if (clockOnly) {
+      // Everything under the root but the clock and the camera it is seen through.
+      for (const auto& child : scene.root().children())
+        if (child.get() != &scene.at("HUDText1") && child.get() != scene.camera()) child->setVisible(false);
+      scene.at("HUDText1").setVisible(true);
+    }
 
     render::HeadlessContext context(width, height);
     render::SceneView view;

@@ -10,6 +10,8 @@ number unless E2E_DISPLAY names one.
 """
 import contextlib
 import os
+from datetime import datetime, timedelta, timezone
+from zoneinfo import ZoneInfo
 import re
 import shutil
 import subprocess
@@ -18,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 import picture_layout  # noqa: E402
+from clock_face import MATCH_LIMIT, ClockRenderer, read_ppm, seconds_between  # noqa: E402
 from wine_session import (GREY, LIT, Failure, WineSession, check, count_colour, fraction, grab_x_window,
                           image_stats, pixels_differing, run_scenarios, wait_for, x_windows)
 
@@ -610,6 +613,122 @@ def command_line():
         s.wait_exit(p, 'the saver started with a bare /p to end on a key')
 
 
+# --- the clock ----------------------------------------------------------------------
+
+# A zone half an hour off the hour from UTC: a clock that shows UTC, or
+# the time an hour off, shows other digits.
+CLOCK_ZONE = 'Asia/Kolkata'
+
+
+def windows_time_text(picture, am, pm, when):
+    """The text GetTimeFormat gives for when (a datetime) by a time format
+    picture such as h:mm:ss tt, with the locale's designators am and pm."""
+    out, i = [], 0
+    while i < len(picture):
+        c = picture[i]
+        if c == "'":
+            end = picture.find("'", i + 1)
+            end = len(picture) if end < 0 else end
+            out.append(picture[i + 1:end])
+            i = end + 1
+            continue
+        n = 1
+        while i + n < len(picture) and picture[i + n] == c:
+            n += 1
+        number = {'h': when.hour % 12 or 12, 'H': when.hour, 'm': when.minute, 's': when.second}.get(c)
+        if number is not None:
+            out.append('%0*d' % (min(n, 2), number))
+        elif c == 't':
+            designator = am if when.hour < 12 else pm
+            out.append(designator[:1] if n == 1 else designator)
+        else:
+            out.append(c * n)
+        i += n
+    return ''.join(out)
+
+
+PROBE_TIME = re.compile(r'^(utc|local)=(\d+)-(\d+)-(\d+) (\d+):(\d+):(\d+)\.(\d+)\r?$', re.M)
+
+
+def wine_time(s):
+    """Wine's (UTC, local time) as naive datetimes, its time format and designators."""
+    out = s.wine(s.probe_exe, 'time').stdout
+    times = {m.group(1): datetime(*(int(m.group(i)) for i in range(2, 8)), int(m.group(8)) * 1000)
+             for m in PROBE_TIME.finditer(out)}
+    fields = dict(line.rstrip('\r').split('=', 1) for line in out.splitlines() if '=' in line)
+    check(set(times) == {'utc', 'local'} and 'format' in fields, 'win_probe time says %r' % out)
+    return times['utc'], times['local'], fields['format'], fields.get('am', ''), fields.get('pm', '')
+
+
+def fresh_screenshot(s, name, changes=3):
+    """A screenshot after the picture changed `changes` times since this was
+    called: with three, its clock text was read after the call."""
+    last, seen = [None], [0]
+
+    def changed():
+        path = s.screenshot(name)
+        with open(path, 'rb') as f:
+            pixels = f.read()
+        if last[0] is not None and pixels != last[0]:
+            seen[0] += 1
+        last[0] = pixels
+        return path if seen[0] >= changes else None
+    return wait_for('%d new pictures' % changes, changed, timeout=120, interval=0.05)
+
+
+def clock_time():
+    """Run mode's clock shows Windows' local time (GetLocalTime as Wine has
+    it, which takes the time zone from TZ) in the user's time format: the
+    digits on the screen are those the renderer draws for the time read
+    just before and after the screenshot."""
+    renderer_program = os.environ.get('SAVER_RENDER', '')
+    check(os.path.exists(renderer_program),
+          'no saver-render at %r: build the linux preset first' % renderer_program)
+    zone = ZoneInfo(CLOCK_ZONE)
+    # Every Wine program of the session, the Wine server among them, in the zone.
+    os.environ['TZ'] = CLOCK_ZONE
+    with session() as s:
+        shots = os.environ.get('E2E_SCREENSHOTS', s.tmp)
+        renderer = ClockRenderer(renderer_program, os.path.join(shots, 'clock-time-drawn'))
+        before = datetime.now(timezone.utc).replace(tzinfo=None)
+        utc, local, picture, am, pm = wine_time(s)
+        after = datetime.now(timezone.utc).replace(tzinfo=None)
+        check(before - timedelta(seconds=1) <= utc <= after + timedelta(seconds=1),
+              "Wine's UTC %s is the machine's (%s ... %s)" % (utc, before, after))
+        offset = zone.utcoffset(utc)
+        check(abs((local - utc) - offset) < timedelta(seconds=1),
+              "Wine's local time %s is %s's (UTC %s, offset %s)" % (local, CLOCK_ZONE, utc, offset))
+        print('Wine: UTC %s, local %s, format %r (%s/%s)' % (utc, local, picture, am, pm), flush=True)
+
+        def text(second, tz=zone):
+            return windows_time_text(picture, am, pm, datetime.fromtimestamp(second, tz))
+
+        s.reg('add', SETTINGS_KEY, '/v', 'Clock', '/t', 'REG_DWORD', '/d', '1', '/f')
+        p, form = full_screen_saver(s, '/s')
+        for n in range(2):
+            before = time.time()
+            path = fresh_screenshot(s, 'clock-time-%d.ppm' % n)
+            after = time.time()
+            shot = read_ppm(path)
+            seconds = {text(t): t for t in seconds_between(before, after)}
+            score, shown = renderer.best(shot, seconds)
+            check(score <= MATCH_LIMIT, 'shot %d: the clock shows none of %s (closest %s: its worst cell differs '
+                  'by %.3f, at most %.2f passes)' % (n, '/'.join(seconds), shown, score, MATCH_LIMIT))
+            print('shot %d: the clock shows %s (%.3f)' % (n, shown, score), flush=True)
+            second = seconds[shown]
+            for how, other in (('an hour later', text(second + 3600)), ('an hour earlier', text(second - 3600)),
+                               ('UTC', text(second, timezone.utc))):
+                differs = renderer.mismatch(shot, other)
+                check(differs > MATCH_LIMIT and differs >= score + MATCH_LIMIT,
+                      'shot %d: %s, %s, passes too (%.3f)' % (n, how, other, differs))
+                print('shot %d: %s, %s, does not pass (%.3f)' % (n, how, other, differs), flush=True)
+            check(p.poll() is None, 'the saver ended')
+            # The next shot in a later second: the clock goes on.
+            wait_for('the next second', lambda: time.time() >= second + 1, timeout=10, interval=0.05)
+        s.xdotool('key', 'a')
+        s.wait_exit(p, 'the saver to end on a character key')
+
+
 SCENARIOS = {
     'configure': configure,
     'configure_bad_clock': configure_bad_clock,
@@ -623,6 +742,7 @@ SCENARIOS = {
     'display_modes': display_modes,
     'monitors': monitors,
     'one_saver': one_saver,
+    'clock_time': clock_time,
 }
 
 if __name__ == '__main__':

@@ -11,6 +11,9 @@
 //   win_probe extent <hwnd> <face> <height at 96 ppi>
 //                                the extent of its text in that font, scaled to the screen's ppi
 //   win_probe monitors           every monitor's rectangle, primary flag and device, one a line
+//   win_probe time               the system's UTC and local time (GetSystemTime,
+//                                GetLocalTime), the user's time format and its
+//                                designators before and after noon
 //   win_probe idle               keeps the session up until killed
 //   win_probe hold <file>        keeps the file open, shared for reading only (neither
 //                                written, renamed nor deleted by others), until killed
@@ -157,6 +160,24 @@ int main(int argc, char** argv) {
     EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0);
     return 0;
   }
+  if (argc >= 2 && !std::strcmp(argv[1], "time")) {
+    SYSTEMTIME utc = {}, local = {};
+    GetSystemTime(&utc);
+    GetLocalTime(&local);
+    char format[128] = {}, am[32] = {}, pm[32] = {};
+    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, format, sizeof format) ||
+        !GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S1159, am, sizeof am) ||
+        !GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S2359, pm, sizeof pm))
+      return 1;
+    const auto print = [](const char* name, const SYSTEMTIME& t) {
+      std::printf("%s=%04u-%02u-%02u %02u:%02u:%02u.%03u\n", name, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond, t.wMilliseconds);
+    };
+    print("utc", utc);
+    print("local", local);
+    std::printf("format=%s\nam=%s\npm=%s\n", format, am, pm);
+    return 0;
+  }
   if (argc >= 2 && !std::strcmp(argv[1], "idle")) {
     std::printf("ready\n");
     std::fflush(stdout);
@@ -172,6 +193,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Sleep(INFINITE);
   }
-  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND | idle | hold FILE\n");
+  std::fprintf(stderr, "usage: win_probe windows | children HWND | mode | close HWND | time | idle | hold FILE\n");
   return 2;
 }
