@@ -65,6 +65,9 @@ trap 'exit 130' INT TERM
 export CCACHE_BASEDIR=$wt CCACHE_NOHASHDIR=1
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 jobs=${MUTANTS_JOBS:-2}
+# Left out: the package checks (they judge packaging and need the packages
+# built) and the long thread stress (races, a minute of its own).
+exclude=${MUTANTS_EXCLUDE:-'^(linux_rpm_package|windows_package|settings_stress)$'}
 configured=" "
 
 build() {  # build PRESET: configure once, then incrementally
@@ -80,8 +83,9 @@ build() {  # build PRESET: configure once, then incrementally
 # that failed and failed again alone; empty when none did.
 run_tests() {
   local preset=$1 labels=$2 names=${3:-} out failed name
-  local args=(--preset "$preset" -L "$labels" --stop-on-failure --timeout 900)
-  [[ -n $names ]] && args+=(-R "$names")
+  local args=(--preset "$preset" -L "$labels" -E "$exclude" --stop-on-failure --timeout 900)
+  # Unit and render tests side by side; end-to-end tests one at a time.
+  if [[ -n $names ]]; then args+=(-R "$names"); else args+=(-j "$jobs"); fi
   out=$(cd "$wt" && nice -n 10 ctest "${args[@]}" 2>&1)
   echo "$out" >>"$log"
   failed=$(sed -n '/The following tests FAILED:/,$p' <<<"$out" | sed -n 's/^[[:space:]]*[0-9]\{1,\} - \(.*\) (.*)$/\1/p')
