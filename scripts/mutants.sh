@@ -73,10 +73,10 @@ configured=" "
 build() {  # build PRESET: configure once, then incrementally
   local preset=$1
   if [[ $configured != *" $preset "* ]]; then
-    nice -n 10 cmake --preset "$preset" >>"$log" 2>&1 || return 1
+    (cd "$wt" && nice -n 10 cmake --preset "$preset") >>"$log" 2>&1 || return 1
     configured+="$preset "
   fi
-  nice -n 10 cmake --build --preset "$preset" -j "$jobs" >>"$log" 2>&1
+  (cd "$wt" && nice -n 10 cmake --build --preset "$preset" -j "$jobs") >>"$log" 2>&1
 }
 
 # run_tests PRESET LABEL_REGEX [NAME_REGEX]: prints the name of the test
