@@ -80,26 +80,30 @@ build() {  # build PRESET: configure once, then incrementally
 }
 
 # run_tests PRESET LABEL_REGEX [NAME_REGEX]: prints the name of the test
-# that failed and failed again alone; empty when none did.
+# that failed and failed again alone; empty when none did.  A test that
+# passes alone is named as flaky and the run goes on without it.
 run_tests() {
-  local preset=$1 labels=$2 names=${3:-} out failed name
-  local args=(--preset "$preset" -L "$labels" -E "$exclude" --stop-on-failure --timeout 900)
-  # Unit and render tests side by side; end-to-end tests one at a time.
-  if [[ -n $names ]]; then args+=(-R "$names"); else args+=(-j "$jobs"); fi
-  out=$(cd "$wt" && nice -n 10 ctest "${args[@]}" 2>&1)
-  echo "$out" >>"$log"
-  failed=$(sed -n '/The following tests FAILED:/,$p' <<<"$out" | sed -n 's/^[[:space:]]*[0-9]\{1,\} - \(.*\) (.*)$/\1/p')
-  while IFS= read -r name; do
-    [[ -z $name ]] && continue
-    local exact
-    exact=$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
-    if (cd "$wt" && nice -n 10 ctest --preset "$preset" -R "^${exact}\$" >>"$log" 2>&1); then
-      echo "flaky:$name"
-    else
-      echo "$name"
-      return
-    fi
-  done <<<"$failed"
+  local preset=$1 labels=$2 names=${3:-} skip=$exclude out failed name exact tries
+  for tries in 1 2 3; do
+    local args=(--preset "$preset" -L "$labels" -E "$skip" --stop-on-failure --timeout 900)
+    # Unit and render tests side by side; end-to-end tests one at a time.
+    if [[ -n $names ]]; then args+=(-R "$names"); else args+=(-j "$jobs"); fi
+    out=$(cd "$wt" && nice -n 10 ctest "${args[@]}" 2>&1)
+    echo "$out" >>"$log"
+    failed=$(sed -n '/The following tests FAILED:/,$p' <<<"$out" |
+      sed -n 's/^[[:space:]]*[0-9]\{1,\} - \(.*\) (.*)$/\1/p')
+    [[ -z $failed ]] && return
+    while IFS= read -r name; do
+      exact=$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
+      if (cd "$wt" && nice -n 10 ctest --preset "$preset" -R "^${exact}\$" >>"$log" 2>&1); then
+        echo "flaky:$name"
+        skip="${skip%)\$}|${exact})\$"
+      else
+        echo "$name"
+        return
+      fi
+    done <<<"$failed"
+  done
 }
 
 label_regex() { local IFS='|'; echo "^($*)\$"; }
