@@ -70,13 +70,14 @@ jobs=${MUTANTS_JOBS:-2}
 exclude=${MUTANTS_EXCLUDE:-'^(linux_rpm_package|windows_package|settings_stress)$'}
 configured=" "
 
-build() {  # build PRESET: configure once, then incrementally
+build() {  # build PRESET [cmake --build arguments]: configure once, then incrementally
   local preset=$1
+  shift
   if [[ $configured != *" $preset "* ]]; then
     (cd "$wt" && nice -n 10 cmake --preset "$preset") >>"$log" 2>&1 || return 1
     configured+="$preset "
   fi
-  (cd "$wt" && nice -n 10 cmake --build --preset "$preset" -j "$jobs") >>"$log" 2>&1
+  (cd "$wt" && nice -n 10 cmake --build --preset "$preset" -j "$jobs" "$@") >>"$log" 2>&1
 }
 
 # run_tests PRESET LABEL_REGEX [NAME_REGEX]: prints the name of the test
@@ -149,7 +150,13 @@ while IFS=$'\t' read -r -u 3 id file expr labels tests fault note; do
       for l in "${run_labels[@]}"; do [[ $l != e2e-windows ]] && { presets+=(linux); break; }; done
     names=""
     [[ $tests != - ]] && names=$tests
+    # The Windows clock is held to the Linux tree's saver-render.
+    if [[ " ${presets[*]} " == *" windows "* && " ${presets[*]} " != *" linux "* ]] &&
+      ! build linux --target saver_render; then
+      result="DOES NOT BUILD (linux saver-render)"
+    fi
     for preset in "${presets[@]}"; do
+      [[ -n $result ]] && break
       if ! build "$preset"; then
         result="DOES NOT BUILD ($preset)"
         break
