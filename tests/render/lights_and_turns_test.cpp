@@ -26,19 +26,13 @@ struct Sums {
 
 class LitFrame : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { context_ = std::make_unique<HeadlessContext>(kW, kH); }
-  static void TearDownTestSuite() { context_.reset(); }
-
-  void SetUp() override {
-    renderer_ = std::make_unique<Renderer>(context_->gl());
-    renderer_->initContext(context_->colorBits());
-  }
-  void TearDown() override { renderer_->release(); }
+  LitFrame() : context_(kW, kH), renderer_(context_.gl()) { renderer_.initContext(context_.colorBits()); }
+  ~LitFrame() override { renderer_.release(); }
 
   std::vector<std::uint8_t> draw(const scene::Scene& s) {
-    renderer_->drawFrame(s, kW, kH, 96);
+    renderer_.drawFrame(s, kW, kH, 96);
     std::vector<std::uint8_t> rgba;
-    context_->readPixels(rgba);
+    context_.readPixels(rgba);
     return rgba;
   }
 
@@ -55,11 +49,10 @@ class LitFrame : public ::testing::Test {
         c->setVisible(c->name() == name);
   }
 
-  static std::unique_ptr<HeadlessContext> context_;
-  std::unique_ptr<Renderer> renderer_;
+ private:
+  HeadlessContext context_;
+  Renderer renderer_;
 };
-
-std::unique_ptr<HeadlessContext> LitFrame::context_;
 
 scene::TGLLightSource& light(scene::Scene& s, const char* name) { return s.at(name).as<scene::TGLLightSource>(); }
 
