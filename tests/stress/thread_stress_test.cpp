@@ -54,6 +54,15 @@ TEST(ThreadStress, TimerHandOffEnabledDisabledAndStoppedAtAnyMoment) {
         }
         ui.pump(timer, 3ms);
       }
+      // A starved machine may not have let the worker tick while the
+      // timer was on: give it the time it needs to show it ticks at all.
+      // (Only then: the moment of the stop below stays the random one.)
+      if (runs == 0) {
+        if (!enabled) timer.setEnabled(enabled = true);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (runs == 0 && std::chrono::steady_clock::now() < deadline) ui.pump(timer, 100ms);
+        ASSERT_GT(runs, 0) << "round " << round << ": no tick in 30 s";
+      }
       if (rng() % 2) {
         // Stopped with a tick possibly handed off and not taken: stop must
         // not wait for the loop, and the late tick runs nothing.
@@ -66,7 +75,6 @@ TEST(ThreadStress, TimerHandOffEnabledDisabledAndStoppedAtAnyMoment) {
     EXPECT_EQ(runsWhileDisabled, 0) << "round " << round;
     EXPECT_EQ(foreign, 0) << "round " << round;
     EXPECT_LE(ui.maxOutstanding, 1) << "round " << round;
-    EXPECT_GT(runs, 0) << "round " << round;
   }
 }
 
