@@ -202,7 +202,11 @@ while IFS=$'\t' read -r -u 3 id file expr labels tests fault note; do
   [[ $result == SURVIVED* && -n $note ]] && printf '%-28s   (%s)\n' "" "$note"
 done 3<"$table"
 
-echo "caught $caught of $total (survived $survived, stale $stale, does not build $unbuilt)"
+if ((check)); then
+  echo "$((total - stale)) of $total rows apply (stale $stale)"
+else
+  echo "caught $caught of $total (survived $survived, stale $stale, does not build $unbuilt)"
+fi
 ((${#survivors[@]})) && echo "survivors: ${survivors[*]}"
 # A stale row is an error of the table; a survivor a gap in the tests.
 ((stale)) && exit 2
