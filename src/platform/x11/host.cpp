@@ -213,21 +213,23 @@ void X11Host::changeScreenSavePassword(app::WindowHandle) { linux_shell::sayNoPa
 
 // --- user interface ----------------------------------------------------------
 
-void X11Host::showMessage(const std::string& text) {
+bool X11Host::messagesAreBoxes() const {
   // Nobody can answer a box over XScreenSaver's window (its locker holds
-  // the keyboard and the pointer) or behind a host's small preview: the
-  // message goes to standard error, which XScreenSaver shows its own way.
-  if (embedInto_ || placement_ == Placement::Preview || placement_ == Placement::Embedded) {
+  // the keyboard and the pointer), behind a host's small preview or under
+  // run mode's cover: the message goes to standard error, which
+  // XScreenSaver shows its own way.
+  return !standardErrorOnly_ && !embedInto_ && placement_ != Placement::Preview &&
+         placement_ != Placement::Embedded && placement_ != Placement::FullScreen;
+}
+
+void X11Host::showMessage(const std::string& text) {
+  if (!messagesAreBoxes()) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     return;
   }
-  // The box must get the keyboard and the pointer.
-  const bool wasGrabbed = grabbed_;
-  releaseInput();
   NotListening modal;
   showMessageBox(text);
-  if (wasGrabbed) takeInput();
 }
 
 // The GTK dialog stands alone: an owner named on the command line is not used here.

@@ -119,19 +119,19 @@ int main(int argc, char** argv) {
   int status = 1;
   bool completed = false;
   {
+    // Only run mode and the preview draw the scene; they only read the
+    // settings, and nobody can answer a box over them.
+    const bool draws = cmd.mode == app::Mode::Run || cmd.mode == app::Mode::Preview;
     // The one settings store of this process: the saver's and the dialog's.
-    const auto store = settings::FileKeyStore::forCurrentUser();
+    const auto store = settings::FileKeyStore::forCurrentUser(draws ? settings::FileKeyStore::Access::ReadOnly
+                                                                    : settings::FileKeyStore::Access::ReadWrite);
     x11::X11Host host(dpy, embedInto, guarded ? &guardian : nullptr, *store);
     x11::X11Host::installStopSignals();
     if (line.fps) host.showFrameRate();
-    // Only run mode and the preview draw the scene.
-    if (cmd.mode == app::Mode::Configure || cmd.mode == app::Mode::ChangePassword) host.drawNothing();
-    // Inside a host's preview nobody can answer a box: standard error.
-    const auto report = [&](const std::string& text) {
-      if (cmd.mode != app::Mode::Preview) return host.showMessage(text);
-      std::fprintf(stderr, "%s\n", text.c_str());
-      std::fflush(stderr);
-    };
+    if (draws)
+      host.tellOnStandardError();
+    else
+      host.drawNothing();
     // Run mode starts only with the keyboard and the pointer in hand: before
     // its window is made, the mode switched or anything shown.
     const std::string heldElsewhere =
@@ -146,13 +146,9 @@ int main(int argc, char** argv) {
         status = app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, cmd);
         completed = true;
       } catch (const std::exception& e) {
-        // Through the host: run mode holds the keyboard and the pointer
-        // from before its window is made, and the box needs them.  A
-        // preview fails before its window is a child of the host's, so
-        // the host cannot tell it apart yet.
-        report(app::failureMessage(e, "running"));
+        host.showMessage(app::failureMessage(e, "running"));
       } catch (...) {
-        report(app::unknownFailureMessage("running"));
+        host.showMessage(app::unknownFailureMessage("running"));
       }
     }
   }
