@@ -46,6 +46,7 @@ class WaylandHost final : public app::Host {
   std::optional<bool> verifyScreenSavePassword() override { return std::nullopt; }
   void changeScreenSavePassword(app::WindowHandle) override;
   void showMessage(const std::string& text) override;
+  bool messagesAreBoxes() const override { return false; }
   void showPropertiesDialog(app::WindowHandle owner) override;
   std::string longTimeText() override;
   int pixelsPerInchX() override { return dpi_; }

@@ -32,7 +32,8 @@ RunResult runSaver(const app::LinuxCommandLine& line, bool forceXdg) {
   if (!lock.take(std::string("wayland-") + (name && *name ? name : "wayland-0"))) return {true, 0, {}};
 
   RunResult result{true, 1, {}};
-  const auto store = settings::FileKeyStore::forCurrentUser();
+  // Run mode only reads the settings.
+  const auto store = settings::FileKeyStore::forCurrentUser(settings::FileKeyStore::Access::ReadOnly);
   WaylandHost host(std::move(connection), *kind, *store);
   linux_shell::installStopSignals();
   app::OverridingKeyStore runStore(*store, line.overrides);
