@@ -97,7 +97,6 @@ class WaylandHost final : public app::Host {
   BufferPlan plan_;
   int tickFd_ = -1;
   int dpi_ = 96;
-  bool diagnostics_ = false;
   bool keysHooked_ = false;
   bool shown_ = false;  // the loop showed the scene: from then on ticks are taken
   bool activated_ = false;

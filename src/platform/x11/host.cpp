@@ -21,39 +21,17 @@
 #include "app/diagnostics.h"
 #include "platform/x11/fps_overlay.h"
 #include "platform/x11/gl_context.h"
-#include "platform/x11/message_box.h"
+#include "platform/linux/local_time.h"
+#include "platform/linux/message_box.h"
+#include "platform/linux/properties_dialog.h"
+#include "platform/linux/stop_signals.h"
 #include "platform/x11/mode_guardian.h"
 #include "platform/linux/password.h"
-#include "platform/x11/properties_dialog.h"
 #include "platform/x11/sight_events.h"
 #include "platform/x11/x_errors.h"
 
 namespace x11 {
 namespace {
-
-int stopPipe[2] = {-1, -1};
-// Set while the event loop can see the stop pipe; outside it (the dialog,
-// a message box) a stop signal ends the process as it normally would.
-volatile sig_atomic_t loopListening = 0;
-
-void onStopSignal(int sig) {
-  if (!loopListening) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
-  }
-  const int saved = errno;
-  const char byte = 1;
-  (void)!write(stopPipe[1], &byte, 1);
-  errno = saved;
-}
-
-// Stops the loop from listening while a modal GTK loop runs in its place.
-struct NotListening {
-  sig_atomic_t saved = loopListening;
-  NotListening() { loopListening = 0; }
-  ~NotListening() { loopListening = saved; }
-};
 
 Cursor makeBlankCursor(Display* dpy, Window window) {
   static const char bits[1] = {0};
@@ -85,25 +63,12 @@ Window parentBelowRoot(Display* dpy, Window window) {
 
 }  // namespace
 
-int pixelsPerInch(int pixels, int millimetres) {
-  if (pixels <= 0 || millimetres <= 0) return 96;
-  return int(std::lround(pixels * 25.4 / millimetres));
-}
-
-void X11Host::installStopSignals() {
-  if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
-}
-
 X11Host::X11Host(Display* dpy, Window embedInto, ModeGuardian* guardian, settings::KeyStore& store)
     : dpy_(dpy), embedInto_(embedInto), guardian_(guardian), store_(store), randr_(dpy), covers_(dpy) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   desktop_ = randr_.current();
   const int screen = DefaultScreen(dpy_);
-  dpi_ = pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
+  dpi_ = linux_shell::pixelsPerInch(DisplayWidth(dpy_, screen), DisplayWidthMM(dpy_, screen));
   int dpmsEvent = 0, dpmsError = 0;
   dpms_ = DPMSQueryExtension(dpy_, &dpmsEvent, &dpmsError) && DPMSCapable(dpy_);
 }
@@ -228,21 +193,14 @@ void X11Host::showMessage(const std::string& text) {
     std::fflush(stderr);
     return;
   }
-  NotListening modal;
-  showMessageBox(text);
+  linux_shell::NotListening modal;
+  linux_shell::showMessageBox(text);
 }
 
 // The GTK dialog stands alone: an owner named on the command line is not used here.
-void X11Host::showPropertiesDialog(app::WindowHandle) { runPropertiesDialog(store_); }
+void X11Host::showPropertiesDialog(app::WindowHandle) { linux_shell::runPropertiesDialog(store_); }
 
-std::string X11Host::longTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-  return std::string(text, n);
-}
+std::string X11Host::longTimeText() { return linux_shell::longTimeText(); }
 
 // --- main window ---------------------------------------------------------------
 
@@ -454,7 +412,7 @@ void X11Host::runMessageLoop() {
   covers_.map();
   XMapRaised(dpy_, viewer_->window());
   keepSceneOnTop();
-  loopListening = 1;
+  linux_shell::LoopListening listening;
   while (!quit_) {
     while (!quit_ && XPending(dpy_)) {
       XEvent event;
@@ -474,7 +432,6 @@ void X11Host::runMessageLoop() {
     paint();
     if (!waitForWork()) break;
   }
-  loopListening = 0;
   releaseInput();
   if (viewer_) XUnmapWindow(dpy_, viewer_->window());
   XSync(dpy_, False);
@@ -484,13 +441,13 @@ bool X11Host::waitForWork() {
   if (XPending(dpy_)) return true;  // also flushes what this turn sent
   pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
                    {tickFd_, short(shown_ ? POLLIN : 0), 0},
-                   {stopPipe[0], POLLIN, 0}};
+                   {linux_shell::stopSignalFd(), POLLIN, 0}};
   const int timeout = repaintPending_ && mapped_ ? 0 : msUntilMonitorLook();
   int n;
   do {
-    n = poll(fds, stopPipe[0] >= 0 ? 3 : 2, timeout);
+    n = poll(fds, fds[2].fd >= 0 ? 3 : 2, timeout);
   } while (n < 0 && errno == EINTR);
-  if (stopPipe[0] >= 0 && (fds[2].revents & POLLIN)) {
+  if (fds[2].fd >= 0 && (fds[2].revents & POLLIN)) {
     quit_ = true;
     return false;
   }

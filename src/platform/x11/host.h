@@ -59,10 +59,6 @@ class X11Host final : public app::Host {
   void runMessageLoop() override;
   void postTick() override;
 
-  // Ends the loop from a signal handler: SIGTERM, SIGINT and SIGHUP then
-  // end the saver the ordinary way, mode restore included.
-  static void installStopSignals();
-
   // -fps: the frame rate over each frame.
   void showFrameRate();
 
@@ -153,9 +149,5 @@ class X11Host final : public app::Host {
   bool quit_ = false;
   bool drawing_ = true;
 };
-
-// The horizontal resolution for a screen of that many pixels and
-// millimetres: 96 where the server reports no size.
-int pixelsPerInch(int pixels, int millimetres);
 
 }  // namespace x11
