@@ -65,14 +65,11 @@ void X11Host::changeScreenSavePassword(app::WindowHandle) { linux_shell::sayNoPa
 
 // --- user interface ----------------------------------------------------------
 
-bool X11Host::messagesAreBoxes() const {
-  // Nobody can answer a box over XScreenSaver's window (its locker holds
-  // the keyboard and the pointer), behind a host's small preview or under
-  // run mode's cover: the message goes to standard error, which
-  // XScreenSaver shows its own way.
-  return !standardErrorOnly_ && !embedInto_ && placement_ != Placement::Preview &&
-         placement_ != Placement::Embedded && placement_ != Placement::FullScreen;
-}
+// Nobody can answer a box over XScreenSaver's window (its locker holds the
+// keyboard and the pointer), behind a host's small preview or under run
+// mode's cover: there the message goes to standard error, which
+// XScreenSaver shows its own way.
+bool X11Host::messagesAreBoxes() const { return !standardErrorOnly_; }
 
 void X11Host::showMessage(const std::string& text) {
   if (!messagesAreBoxes()) {
@@ -85,7 +82,13 @@ void X11Host::showMessage(const std::string& text) {
 }
 
 // The GTK dialog stands alone: an owner named on the command line is not used here.
-void X11Host::showPropertiesDialog(app::WindowHandle) { linux_shell::runPropertiesDialog(store_); }
+void X11Host::showPropertiesDialog(app::WindowHandle) {
+  linux_shell::runPropertiesDialog(store_);
+  // The dialog has told the user of any settings problem; the program only
+  // ends now, so the main window's own load repeats it on standard error
+  // rather than in a second box after the dialog.
+  standardErrorOnly_ = true;
+}
 
 std::string X11Host::longTimeText() { return linux_shell::longTimeText(); }
 
