@@ -24,6 +24,7 @@ class DialogHost final : public app::Host {
   std::optional<bool> verifyScreenSavePassword() override { return std::nullopt; }
   void changeScreenSavePassword(app::WindowHandle) override;
   void showMessage(const std::string& text) override;
+  bool messagesAreBoxes() const override { return !dialogShown_; }
   void showPropertiesDialog(app::WindowHandle) override;
   std::string longTimeText() override { return linux_shell::longTimeText(); }
   int pixelsPerInchX() override { return 96; }
@@ -39,6 +40,7 @@ class DialogHost final : public app::Host {
 
  private:
   settings::KeyStore& store_;
+  bool dialogShown_ = false;
 };
 
 }  // namespace linux_shell
