@@ -75,6 +75,8 @@ class WaylandHost final : public app::Host {
   void outputChanged(Output& output);
   void outputGone(Output& output);
   void frameDone();
+  void askForFrame();
+  bool paintDue() const;
   void paint();
   bool waitForWork();
   void report(app::ShellEvent::Type type);
@@ -102,6 +104,7 @@ class WaylandHost final : public app::Host {
   bool activated_ = false;
   bool arrangePending_ = false;
   bool repaintPending_ = false;
+  bool mustCommit_ = false;  // a configure waits for its commit
   bool quit_ = false;
   bool gone_ = false;
 };
