@@ -161,8 +161,11 @@ void WaylandHost::sceneConfigured() {
   if (!scene_ || !scene_->configured()) return;
   const Output* o = sceneOutput();
   const BufferPlan plan = scene_->plan(o ? o->scale : 1);
-  const bool changed = plan.width != plan_.width || plan.height != plan_.height || plan.scale != plan_.scale;
+  const std::optional<OutputId> on = o ? std::optional<OutputId>(o->id) : std::nullopt;
+  const bool changed =
+      plan.width != plan_.width || plan.height != plan_.height || plan.scale != plan_.scale || on != planOutput_;
   plan_ = plan;
+  planOutput_ = on;
   scene_->apply(plan_);
   gl_->resize(plan_.width, plan_.height);
   if (o) dpi_ = linux_shell::pixelsPerInch(o->modeWidth, o->millimetresWide, int(96 * plan_.scale + 0.5));
@@ -187,7 +190,6 @@ void WaylandHost::arrange() {
   if (scene && scene != shownSceneOn_) {
     shownSceneOn_ = scene;
     // The new output's scale, pixels and name.
-    plan_ = {};
     sceneConfigured();
   }
   covers_->place(roles_.covered());

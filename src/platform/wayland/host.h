@@ -97,6 +97,7 @@ class WaylandHost final : public app::Host {
   wl_callback* frameCallback_ = nullptr;
   std::optional<OutputId> shownSceneOn_;  // the output the scene was last said to be on
   BufferPlan plan_;
+  std::optional<OutputId> planOutput_;  // the output plan_ was made for
   int tickFd_ = -1;
   int dpi_ = 96;
   bool keysHooked_ = false;
