@@ -147,13 +147,10 @@ void WaylandHost::makeScene(wl_output* output) {
       quit_ = true;
       return;
     }
-    // Its output went away: the scene moves to one that remains.
-    roles_.sceneLost();
-    const auto to = roles_.fallback();
-    const Output* o = to ? connection_->find(*to) : nullptr;
-    if (o) covers_->remove(o->id);
-    makeScene(o ? o->output : nullptr);
-    scene_->show();
+    // Its output went away: the scene moves to one that remains, once this
+    // callback of the old surface has returned.
+    sceneClosed_ = true;
+    arrangePending_ = true;
   };
 }
 
@@ -184,6 +181,15 @@ void WaylandHost::sceneConfigured() {
 
 void WaylandHost::arrange() {
   arrangePending_ = false;
+  if (sceneClosed_) {
+    sceneClosed_ = false;
+    roles_.sceneLost();
+    const auto to = roles_.fallback();
+    const Output* o = to ? connection_->find(*to) : nullptr;
+    if (o) covers_->remove(o->id);
+    makeScene(o ? o->output : nullptr);
+    scene_->show();
+  }
   const auto scene = roles_.scene();
   if (scene && shownSceneOn_ && *scene != *shownSceneOn_)
     if (const Output* o = connection_->find(*scene)) diagnostics("scene moved to output " + o->name);

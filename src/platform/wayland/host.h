@@ -104,6 +104,7 @@ class WaylandHost final : public app::Host {
   bool shown_ = false;  // the loop showed the scene: from then on ticks are taken
   bool activated_ = false;
   bool arrangePending_ = false;
+  bool sceneClosed_ = false;  // the compositor closed the scene's surface
   bool repaintPending_ = false;
   bool mustCommit_ = false;  // a configure waits for its commit
   bool quit_ = false;

@@ -50,6 +50,12 @@ void MonitorCovers::place(const std::vector<OutputId>& ids) {
       ++it;
     }
   }
+  for (auto& [id, cover] : covers_) {
+    if (!cover.closed || !cover.shell) continue;
+    if (cover.buffer) wl_buffer_destroy(cover.buffer);
+    cover.buffer = nullptr;
+    cover.shell.reset();
+  }
   for (OutputId id : ids) {
     if (covers_.count(id)) continue;
     Output* output = connection_.find(id);
@@ -63,13 +69,10 @@ void MonitorCovers::place(const std::vector<OutputId>& ids) {
       if (it != covers_.end()) fill(id, it->second);
     };
     shell.scaleChanged = shell.configuredNow;
+    // Destroyed at the next place() or remove(), not inside its own callback.
     shell.closed = [this, id] {
       auto it = covers_.find(id);
-      if (it == covers_.end()) return;
-      it->second.closed = true;
-      if (it->second.buffer) wl_buffer_destroy(it->second.buffer);
-      it->second.buffer = nullptr;
-      it->second.shell.reset();
+      if (it != covers_.end()) it->second.closed = true;
     };
     shell.show();
   }
