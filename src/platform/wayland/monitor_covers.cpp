@@ -10,6 +10,16 @@
 
 namespace wayland {
 
+namespace {
+
+// The side of the small black buffer stretched over an output.  Not one
+// pixel: a compositor that scales in 16.16 fixed point (pixman) rounds a
+// stretch of one pixel over 1080 rows to a step that samples past the
+// buffer's edge, and the last rows show the desktop.
+constexpr int kSmallSide = 64;
+
+}  // namespace
+
 MonitorCovers::~MonitorCovers() {
   if (abandoned_) return;
   for (auto& [id, cover] : covers_)
@@ -97,7 +107,7 @@ void MonitorCovers::fill(OutputId id, Cover& cover) {
   const BufferPlan plan = shell.plan(output->scale);
   wl_buffer* buffer = nullptr;
   if (shell.viewport()) {
-    if (!pixel_) pixel_ = blackBuffer(1, 1);
+    if (!pixel_) pixel_ = blackBuffer(kSmallSide, kSmallSide);
     buffer = pixel_;
     wl_surface_set_buffer_scale(shell.surface(), 1);
     wp_viewport_set_destination(shell.viewport(), shell.logicalWidth(), shell.logicalHeight());
