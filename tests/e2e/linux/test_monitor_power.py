@@ -84,7 +84,13 @@ def preview_sleeps_and_wakes(saver, window, monitor, off, on, what):
     size: while the monitor is off the window grown is not drawn anew;
     once on, the pose fills it."""
     wait_until(lambda: scene_shows(window), 20, "the preview's picture")
-    lit = stats(window)[0]
+    last = [None]
+
+    def settled():
+        now = stats(window)
+        same, last[0] = now == last[0], now
+        return same and now
+    lit = wait_until(settled, 20, "the preview's still pose", interval=0.3)[0]
     monitor.set(off)
     wait_until(lambda: lines_after(saver, "not drawing: monitor off") is not None, 20,
                "'not drawing: monitor off' from the saver")
@@ -92,7 +98,11 @@ def preview_sleeps_and_wakes(saver, window, monitor, off, on, what):
     mark = len(lines(saver))
     grown = (W * 5 // 4, H * 5 // 4)
     xdotool_ok("windowsize", window, *grown)
-    wait_until(lambda: stats(child_of(window))[2] == "%dx%d" % grown, 20, "the preview's window grown with it")
+
+    def child_grown():
+        child = child_of(window)
+        return child and (stats(child) or (0, "", ""))[2] == "%dx%d" % grown
+    wait_until(child_grown, 20, "the preview's window grown with it")
     # Two more looks at the monitor: the saver has gone round its loop,
     # where a frame for the new size would be drawn, since.
     asked = monitor.asked()
