@@ -12,8 +12,8 @@ own font by overlay_text)."""
 import os
 import re
 
-from harness import (ARTIFACTS, Failure, HostWindow, Saver, XServer, check, child_of, find_windows, host, main, read_ppm,
-                     run, settings_home, stats, wait_until)
+from harness import (ARTIFACTS, Failure, HostWindow, Saver, XServer, check, child_of, find_windows, host, main,
+                     new_pictures, read_ppm, run, settings_home, stats, wait_until)
 
 OVERLAY_TEXT = os.environ.get("OVERLAY_TEXT", "")
 FPS_TEXT = (255, 255, 51)  # the overlay's colour
@@ -114,11 +114,13 @@ def the_picture_shows_the_number(saver, window, what):
     read = []
     for look in range(2):
         count = len(texts(saver))
-        # After a new measurement, so that the text drawn is a number.
+        # After a new measurement, so that the text drawn is a number; its
+        # record comes just before the frame it is drawn in, so the picture
+        # is read once a frame after that is on the screen.
         wait_until(lambda: len(texts(saver)) > count, 20, "a new number on the overlay")
+        new_pictures(window, 1)
         shown = shown_text(window, "frame_rate-%s-%d" % (what.strip("-/").replace(" ", "_"), look))
-        # The frame on the screen may still be the one before the newest.
-        candidates = texts(saver)[count - 1:] if count else texts(saver)
+        candidates = texts(saver)[count:]
         matches = [t for t in candidates if t != "FPS: ..." and glyphs(t) == shown]
         check(shown is not None and matches,
               "%s: the corner shows %s (one of %s, drawn with the server's glyphs)"
