@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Nothing drawn while the monitor is off: in each placement (-window-id,
 -root with XSCREENSAVER_WINDOW, a /p preview, /s) the saver draws no frame
-while the server's DPMS says the monitor sleeps, its ticks go on and the
-picture stays still, and it draws the moving scene again once the monitor
-is on.
+while the server's DPMS says the monitor sleeps: its ticks go on and the
+picture stays still (a preview's grown window stays undrawn), and it draws
+the moving scene (the preview's pose) again once the monitor is on.
 
 No X server the tests can start has DPMS, so the server's answers come from
 a stand-in preloaded into the saver (dpms_stand_in.cpp) that reads the
@@ -119,14 +119,15 @@ def preview_sleeps_and_wakes(saver, window, monitor, off, on, what):
 
 
 # Placement, its arguments for the host window's id (None: run mode), its
-# environment, and the power levels that put the monitor to sleep and wake
-# it (DPMS turned off on the server wakes it too).
+# environment, what it shows (a moving scene or a preview's still pose),
+# and the power levels that put the monitor to sleep and wake it (DPMS
+# turned off on the server wakes it too).
 PLACEMENTS = [
-    ("-window-id", lambda id: ["-window-id", str(id)], lambda id: {}, "off", "on"),
+    ("-window-id", lambda id: ["-window-id", str(id)], lambda id: {}, sleeps_and_wakes, "off", "on"),
     ("-root in XSCREENSAVER_WINDOW", lambda id: ["-root"], lambda id: {"XSCREENSAVER_WINDOW": hex(id)},
-     "standby", "on"),
-    ("/p", lambda id: ["/p", str(id)], lambda id: {}, "suspend", "on"),  # a still pose
-    ("/s", None, lambda id: {}, "off", "off disabled"),
+     sleeps_and_wakes, "standby", "on"),
+    ("/p", lambda id: ["/p", str(id)], lambda id: {}, preview_sleeps_and_wakes, "suspend", "on"),
+    ("/s", None, lambda id: {}, sleeps_and_wakes, "off", "off disabled"),
 ]
 
 
@@ -134,7 +135,7 @@ def test():
     if not os.path.exists(STAND_IN):
         raise Failure("DPMS_STAND_IN_LIB must name the DPMS stand-in library")
     with XServer():
-        for what, args, env_of, off, on in PLACEMENTS:
+        for what, args, env_of, watch, off, on in PLACEMENTS:
             monitor = Monitor()
             try:
                 # With the clock off only the motion changes the picture.
@@ -142,14 +143,13 @@ def test():
                 if args is None:
                     with Saver(["/s"], config_home=home, env=monitor.env()) as saver:
                         window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window")[0]
-                        sleeps_and_wakes(saver, window, monitor, off, on, what)
+                        watch(saver, window, monitor, off, on, what)
                     continue
                 with HostWindow(W, H) as host_window, \
                         Saver(args(host_window.id), config_home=home,
                               env=dict(env_of(host_window.id), **monitor.env())) as saver:
                     wait_until(lambda: child_of(host_window.id), 20, "the saver's window in the host's")
-                    (preview_sleeps_and_wakes if args(0)[0] == "/p" else sleeps_and_wakes)(
-                        saver, host_window.id, monitor, off, on, what)
+                    watch(saver, host_window.id, monitor, off, on, what)
             finally:
                 monitor.remove()
 
