@@ -1,6 +1,7 @@
 // The composition at every viewer size: a viewer that is not 800 x 600 shows
 // the 800 x 600 picture scaled uniformly to fit, about its centre.  Judged
-// by where the rings and balls and the clock's digits land.
+// by where the rings and balls and the clock's digits land, and by the star
+// sphere's points: as wide as the scale, each where the fit carries it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
