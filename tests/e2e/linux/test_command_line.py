@@ -70,14 +70,23 @@ def change_password_ends_at_once():
 
 
 def without_a_display():
-    env = {"DISPLAY": ""}
-    with Saver(["/a", "1234"], env=env) as saver:
-        check(saver.wait_exit(15) == 0 and "no screen-saver password" in saver.stderr(),
-              "without a display /a still ends with status 0 and its message")
-    for args in (["/s"], ["/c"]):
-        with Saver(args, env=env) as saver:
-            check(saver.wait_exit(15) == 1 and "Cannot open the X display" in saver.stderr(),
-                  "without a display %s ends with status 1 and says why" % args[0])
+    # DISPLAY unset or empty: the saver says none is set and how to name
+    # one; a display named but not there is named back.
+    none_set = ["No X display is set", "-display :0"]
+    cases = [("DISPLAY unset", {"DISPLAY": None}, none_set),
+             ("DISPLAY empty", {"DISPLAY": ""}, none_set),
+             ("DISPLAY=:no-such-display", {"DISPLAY": ":no-such-display"},
+              ['Cannot open the X display ":no-such-display"'])]
+    for what, env, said in cases:
+        with Saver(["/a", "1234"], env=env) as saver:
+            check(saver.wait_exit(15) == 0 and "no screen-saver password" in saver.stderr(),
+                  "with %s /a still ends with status 0 and its message" % what)
+        for args in (["/s"], ["/c"]):
+            with Saver(args, env=env) as saver:
+                status, err = saver.wait_exit(15), saver.stderr()
+                check(status == 1 and all(s in err for s in said),
+                      "with %s %s ends with status 1 and says %r (status %d, %r)" % (what, args[0], said, status,
+                                                                                    err[-300:]))
 
 
 def diagnostics_switch():
