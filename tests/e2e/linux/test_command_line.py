@@ -4,7 +4,7 @@
 import re
 import time
 
-from harness import HostWindow, RootWatcher, Saver, XServer, check, find_windows, host, main, new_pictures, run, wait_until, xdotool_ok
+from harness import HostWindow, RootWatcher, Saver, XServer, check, find_windows, host, main, new_pictures, run, screen_size, wait_until, xdotool_ok
 
 # A tolerant band around the 100 ticks a second of a 10 ms timer: a timer
 # ten times too slow, or one that does not wait at all, falls outside.
@@ -94,6 +94,13 @@ def diagnostics_switch():
     with Saver(["/s"], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
         line = wait_until(lambda: pattern.search(saver.stderr()), 15, "a diagnostics line")
         check(True, "SAVER_DIAGNOSTICS=1 reports %r once a second" % line.group(0))
+        # Xvfb offers its one mode alone: the saver keeps it, and says so.
+        size = screen_size()
+        kept = "kept the desktop's mode %s at 24 bits: asked for 800x600 at 16 bits or more, and the desktop's " \
+               "is the closest" % size
+        check(kept in saver.stderr().splitlines() and "switched to" not in saver.stderr(),
+              "on a %s screen with no other mode the diagnostics say %r, not that it switched: %r"
+              % (size, kept, saver.stderr()[:400]))
         xdotool_ok("key", "q")
         check(saver.wait_exit(15) == 0, "a key ends the saver with status 0")
     # The rate, where frames cost next to nothing (a small window): one tick
