@@ -91,7 +91,7 @@ build() {  # build PRESET [cmake --build arguments]: configure once, then increm
 build_errors() {
   local lines
   lines=$(sed -n "$(($1 + 1)),\$p" "$log")
-  grep -m 8 -E 'error|Error|No such|not found' <<<"$lines" || tail -n 5 <<<"$lines"
+  grep -m 8 -E '(fatal )?error:|CMake Error|FAILED:' <<<"$lines" || tail -n 5 <<<"$lines"
 } 2>/dev/null
 
 # run_tests PRESET LABEL_REGEX [NAME_REGEX]: prints the name of the test
