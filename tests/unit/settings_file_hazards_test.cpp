@@ -42,16 +42,23 @@ std::string refusal(settings::KeyStore& store, Settings& s) {
   return "";
 }
 
-TEST(FileHazards, AHeldLockIsWaitedForBrieflyThenNamedAndNothingIsWritten) {
-  FileTestKey key;
-  key.writeText(kVersion + "\n" + kSection + "\"Resolutions\"=dword:00000002\n");
+// Another holder of the key's lock: locks are per open file, so this one
+// keeps the store out.
+std::unique_ptr<settings::fileops::ExclusiveLock> holdLock(const FileTestKey& key) {
   std::filesystem::path lockFile = key.file();
   lockFile += ".lock";
-  // Another holder: locks are per open file, so this one keeps the store out.
   settings::fileops::ExclusiveLock::Outcome outcome;
   std::string reason;
   auto held = settings::fileops::ExclusiveLock::acquire(lockFile, std::chrono::seconds(10), outcome, reason);
-  ASSERT_TRUE(held) << reason;
+  EXPECT_TRUE(held) << reason;
+  return held;
+}
+
+TEST(FileHazards, AHeldLockIsWaitedForBrieflyThenNamedAndNothingIsWritten) {
+  FileTestKey key;
+  key.writeText(kVersion + "\n" + kSection + "\"Resolutions\"=dword:00000002\n");
+  auto held = holdLock(key);
+  ASSERT_TRUE(held);
 
   Settings s{7, 8, 9, 10};
   const auto start = std::chrono::steady_clock::now();
@@ -325,12 +332,8 @@ TEST(FileHazards, TheRunningSaversStoreOnlyReads) {
 TEST(FileHazards, TheRunningSaverReadsAFileAnotherProgramHolds) {
   FileTestKey key;
   key.writeText(kVersion + "\n" + kSection + "\"Resolutions\"=dword:00000005\n");
-  std::filesystem::path lockFile = key.file();
-  lockFile += ".lock";
-  settings::fileops::ExclusiveLock::Outcome outcome;
-  std::string reason;
-  auto held = settings::fileops::ExclusiveLock::acquire(lockFile, std::chrono::seconds(10), outcome, reason);
-  ASSERT_TRUE(held) << reason;
+  auto held = holdLock(key);
+  ASSERT_TRUE(held);
   settings::FileKeyStore store(key.root(), settings::FileKeyStore::Access::ReadOnly);
   Settings s;
   EXPECT_EQ(refusal(store, s), "");

@@ -381,6 +381,22 @@ def window_geometry(window):
     return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
 
 
+def wait_for_still_preview(host_window):
+    """Waits for the saver's window inside host_window, its scene, and a
+    picture that no longer changes (the preview's first frame complete);
+    that picture's hash."""
+    wait_until(lambda: child_of(host_window.id), 20, "the saver's window in the host's")
+    wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
+    last = [None]
+
+    def settled():
+        now = stats(host_window.id)[1]
+        same, last[0] = now == last[0], now
+        return same
+    wait_until(settled, 20, "a still picture", interval=0.3)
+    return last[0]
+
+
 def child_of(parent):
     """The saver's window inside parent, once it is there."""
     out = run(["xwininfo", "-children", "-id", parent]).stdout

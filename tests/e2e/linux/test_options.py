@@ -12,7 +12,7 @@ import tempfile
 import time
 
 from harness import (HostWindow, Saver, XServer, check, child_of, host, main, read_ppm, screenshot,
-                     settings_home, stats, wait_until)
+                     settings_home, stats, wait_for_still_preview, wait_until)
 
 W, H = 800, 600  # the clock sits near the bottom of an 800 x 600 frame
 FPS_TEXT = (255, 255, 51)  # the overlay's colour
@@ -22,16 +22,7 @@ def still_picture(args, name, config_home=None):
     """(hash, rgb pixels) of the preview drawn with args; hex window id."""
     with HostWindow(W, H) as host_window, Saver(["/p", hex(host_window.id)] + args,
                                                 config_home=config_home) as saver:
-        wait_until(lambda: child_of(host_window.id), 20, "the saver's window in the host's")
-        wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
-        # The picture is still once the first frame is complete.
-        last = [None]
-
-        def settled():
-            now = stats(host_window.id)[1]
-            same, last[0] = now == last[0], now
-            return same
-        wait_until(settled, 20, "a still picture", interval=0.3)
+        still = wait_for_still_preview(host_window)
         path = screenshot(host_window.id, name)
         check(saver.running(), "%s: the preview runs" % " ".join(args or ["no options"]))
         ppm = os.path.join(os.path.dirname(path), name + "-raw.ppm")
@@ -40,7 +31,7 @@ def still_picture(args, name, config_home=None):
         saver.process.terminate()
         status = saver.wait_exit(15)
         check(status == 0, "%s: SIGTERM ends the preview with status 0 (got %d)" % (" ".join(args), status))
-        return last[0], (width, height, pixels)
+        return still, (width, height, pixels)
 
 
 def text_pixels(picture, left, top, right, bottom):

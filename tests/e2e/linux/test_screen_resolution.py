@@ -9,7 +9,7 @@ import os
 import re
 
 from harness import (ARTIFACTS, HostWindow, Saver, XServer, check, child_of, host, main, read_ppm, run,
-                     settings_home, stats, wait_until)
+                     settings_home, stats, wait_for_still_preview, wait_until)
 
 import picture_layout  # noqa: E402  (tests/support, on the path harness sets)
 
@@ -30,15 +30,7 @@ def preview_picture(name):
     """A preview's still pose (the clock off) as (width, height, pixels)."""
     with HostWindow(W, H) as host_window, Saver(["/p", str(host_window.id)],
                                                 config_home=settings_home({"Clock": 0})) as saver:
-        wait_until(lambda: child_of(host_window.id), 20, "the saver's window in the host's")
-        wait_until(lambda: (stats(host_window.id) or (0,))[0] > 0.01, 20, "the scene")
-        last = [None]
-
-        def settled():
-            now = stats(host_window.id)[1]
-            same, last[0] = now == last[0], now
-            return same
-        wait_until(settled, 20, "a still picture", interval=0.3)
+        wait_for_still_preview(host_window)
         path = os.path.join(ARTIFACTS, name + ".ppm")
         check(host("shot", host_window.id, path) is not None and saver.running(), name + ": a picture of the preview")
         return read_ppm(path)
