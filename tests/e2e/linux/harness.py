@@ -269,14 +269,17 @@ def settings_home(values, raw=None):
 class Saver:
     """The saver as a child process with its own settings folder."""
 
-    def __init__(self, args, config_home=None, env=None):
+    def __init__(self, args, config_home=None, env=None, session=None):
+        """session: where the saver runs, when not on the X display (a
+        sway session's env())."""
         self.config_home = config_home or tempfile.mkdtemp(prefix="saver-e2e-")
         self._own_home = config_home is None
         extra = {"XDG_CONFIG_HOME": self.config_home, "HOME": self.config_home}
         extra.update(env or {})
         self.err_path = os.path.join(self.config_home, "stderr.txt")
         self._err = open(self.err_path, "w")
-        self.process = subprocess.Popen([SAVER] + list(args), env=env_for_display(extra),
+        self.process = subprocess.Popen([SAVER] + list(args),
+                                        env=session.env(extra) if session else env_for_display(extra),
                                         stdout=subprocess.DEVNULL, stderr=self._err,
                                         preexec_fn=_die_with_parent)
         self.pid = self.process.pid
