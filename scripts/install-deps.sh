@@ -18,7 +18,6 @@ packages=(
   nsis rpm
   mate-screensaver dbus-daemon libglib2.0-bin dconf-gsettings-backend dconf-service
   xsecurelock sway swayidle
-  grim wtype libwayland-dev librust-wayland-protocols-dev
   libwayland-dev wayland-protocols libxkbcommon-dev librust-wayland-protocols-dev libegl-dev grim wtype
 )
 
