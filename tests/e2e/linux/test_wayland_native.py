@@ -163,7 +163,11 @@ class Pointer:
 
 
 def wtype(session, *args):
-    result = session.run(["wtype"] + list(args))
+    """Types with a new virtual keyboard.  wlroots makes it the seat's
+    keyboard and sends the client its keymap and focus; a key sent at once
+    is at times delivered before them and lost (its release alone reaches
+    the client), so wtype waits 200 ms first."""
+    result = session.run(["wtype", "-s", "200"] + list(args))
     if result.returncode != 0:
         raise Failure("wtype %s failed (%d): %s" % (" ".join(args), result.returncode, result.stderr.strip()))
 
@@ -172,7 +176,7 @@ def ends_within(saver, seconds, status, what, started):
     """Waits for the saver to end (a generous deadline) and checks how soon
     after `started` it did, and its status."""
     code = saver.wait_exit(30)
-    took = time.monotonic() - started
+    took = max(0.0, time.monotonic() - started)
     check(code == status and took <= seconds, "%s ends the saver with status %d within %ss (status %s after %.2fs; %s)"
           % (what, status, seconds, code, took, saver.stderr()[-1500:].strip()))
 
@@ -210,9 +214,8 @@ def outputs():
                       "%s: the scene's buffer has %s's 1920x1080 pixels" % (what, focused))
                 scene_on(session, saver, focused, what)
                 cover_on(session, other, what)
-                started = time.monotonic()
                 wtype(session, "a")
-                ends_within(saver, 1, 0, "%s: the key a" % what, started)
+                ends_within(saver, 1, 0, "%s: the key a" % what, time.monotonic())
             after = wait_until(lambda: (lambda p: desktop_pixels(p) == p[0] * p[1] and p)(
                 shot(session, other, "desktop-again")), 30, "the desktop again on %s" % other)
             check(bool(after), "%s: once it ends, the desktop shows again" % what)
@@ -252,9 +255,9 @@ def input_():
                     picture = shot(session, output, "after-input")
                     check(clock_in_place(picture)[1] > 200 and desktop_pixels(picture) == 0,
                           "after all that the scene still fills %s" % output)
-                started = time.monotonic()
                 end(session, pointer)
-                ends_within(saver, 1, 0, what, started)
+                # From the moment the compositor has the input.
+                ends_within(saver, 1, 0, what, time.monotonic())
 
 
 def hotplug():
@@ -303,9 +306,8 @@ def hotplug():
             check(saver.running(), "the scene's output removed, the saver runs on")
             wait_for_output_line(saver, other, "scene", timeout=10)
             scene_on(session, saver, other, "its output removed, the scene moved")
-            started = time.monotonic()
             wtype(session, "a")
-            ends_within(saver, 1, 0, "the key a on the remaining output", started)
+            ends_within(saver, 1, 0, "the key a on the remaining output", time.monotonic())
 
 
 def sharpness_loss(path):
