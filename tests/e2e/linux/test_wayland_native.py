@@ -7,7 +7,8 @@ the pointer from wayland_pointer.
 
   test_wayland_native.py GROUP
 
-GROUP is one of: outputs, input, hotplug, scale, compositor, session.
+GROUP is one of: outputs, input, hotplug, scale, compositor, session,
+kwin.
 """
 
 import os
@@ -83,7 +84,7 @@ def scene_on(session, saver, output, what):
 
     def drawn():
         if not saver.running():
-            raise Failure("the saver ended (%s): %s" % (saver.process.returncode, saver.stderr()[-2000:]))
+            raise Failure("the saver ended: %s" % saver.stderr()[-2000:])
         picture = shot(session, output, "scene")
         return picture if clock_in_place(picture)[1] > 200 else None
     picture = wait_until(drawn, 60, "the scene on %s (%s)" % (output, what), interval=0.2)
@@ -462,8 +463,86 @@ def session_group():
             check(True, 'a click on "Rotate" stores "Rot" 1 and keeps the others')
 
 
+class KWin:
+    """kwin_wayland --virtual on a socket of its own.  The installed binary
+    carries a file capability, under which the loader ignores parts of the
+    environment; a plain copy has none."""
+
+    def __enter__(self):
+        self.work = tempfile.mkdtemp(prefix="saver-e2e-kwin-")
+        self.runtime = os.path.join(self.work, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.home = os.path.join(self.work, "home")
+        os.mkdir(self.home)
+        binary = os.path.join(self.work, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        self.log_path = os.path.join(ARTIFACTS, "kwin-%s.log" % GROUP)
+        self.log = open(self.log_path, "w")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
+               "XDG_CONFIG_HOME": os.path.join(self.home, ".config")}
+        self.before = set(sway_session.descendants(os.getpid()))
+        self.process = subprocess.Popen(
+            [binary, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket", "saver-kwin",
+             "--width", "1280", "--height", "1024"], env=env, cwd=self.home, stdout=self.log,
+            stderr=subprocess.STDOUT, preexec_fn=harness._die_with_parent)
+
+        def listening():
+            if self.process.poll() is not None:
+                raise Failure("kwin_wayland ended (%s); see %s" % (self.process.returncode, self.log_path))
+            return os.path.exists(os.path.join(self.runtime, "saver-kwin.lock")) and \
+                os.path.exists(os.path.join(self.runtime, "saver-kwin"))
+        wait_until(listening, 60, "kwin_wayland's socket")
+        return self
+
+    def env(self, extra=None):
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="saver-kwin")
+        for name in ("DISPLAY", "XSCREENSAVER_WINDOW", "WAYLAND_SOCKET", "SWAYSOCK"):
+            env.pop(name, None)
+        env.update(extra or {})
+        return env
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            harness.wait_or_kill(self.process)
+        for pid in sway_session.descendants(os.getpid()):
+            if pid not in self.before:
+                try:
+                    os.kill(pid, 9)
+                except OSError:
+                    pass
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+        return False
+
+
+def kwin():
+    """A smoke run under KWin, which offers layer shell version 3: the saver
+    binds that version, draws frames, and SIGTERM ends it."""
+    if not shutil.which("kwin_wayland"):
+        print("skipped: needs kwin_wayland (kwin-wayland)")
+        sys.exit(SKIP)
+    # The lock and the compositor's own helpers find each other over D-Bus,
+    # which the test does not start; KWin runs without them.
+    with KWin() as compositor, run_saver(compositor) as saver:
+        wait_until(lambda: not saver.running() or diagnostics(saver, "shell:"), 60, "the saver's shell line")
+        shell = diagnostics(saver, "shell:")
+        check(shell == ["shell: wayland (layer shell v3)"], "under KWin the saver binds layer shell version 3: %r (%s)"
+              % (shell, saver.stderr()[-1500:]))
+
+        def drawing():
+            if not saver.running():
+                raise Failure("the saver ended (%s): %s" % (saver.process.returncode, saver.stderr()[-2000:]))
+            rates = [int(l.split("frames/s=")[1].split()[0]) for l in diagnostics(saver, "ticks/s=")]
+            return len(rates) >= 3 and all(r > 0 for r in rates[1:3]) and rates
+        rates = wait_until(drawing, 60, "two seconds of frames drawn under KWin")
+        check(True, "it draws frames under KWin (frames/s %s)" % rates[1:3])
+        saver.process.terminate()
+        ends_within(saver, 5, 0, "SIGTERM under KWin", time.monotonic())
+
+
 GROUPS = {"outputs": outputs, "input": input_, "hotplug": hotplug, "scale": scale, "compositor": compositor,
-          "session": session_group}
+          "session": session_group, "kwin": kwin}
 
 
 def test():
