@@ -120,6 +120,7 @@ class Parser {
 
   bool option(LinuxCommandLine& out, const std::string& arg, const std::string& name) {
     if (name == "root") {
+      out.root = true;
       setMode(out, arg, {Mode::Run, 0});
     } else if (name == "window-id") {
       out.windowId = windowIdFor(arg, "", true);

@@ -25,6 +25,7 @@ struct LinuxCommandLine {
   std::string error;  // for UsageError: what was wrong
   CommandLine cmd;    // the mode, as the portable program takes it
   std::optional<WindowHandle> windowId;   // -window-id ID
+  bool root = false;                      // -root
   std::string display;                    // -display NAME, empty for $DISPLAY
   SettingOverrides overrides;             // for this run only
   bool fps = false;

@@ -23,7 +23,7 @@
 #include "platform/x11/gl_context.h"
 #include "platform/x11/message_box.h"
 #include "platform/x11/mode_guardian.h"
-#include "platform/x11/password.h"
+#include "platform/linux/password.h"
 #include "platform/x11/properties_dialog.h"
 #include "platform/x11/sight_events.h"
 #include "platform/x11/x_errors.h"
@@ -209,7 +209,7 @@ app::PasswordFlag X11Host::screenSaveUsePassword() { return {}; }
 
 std::optional<bool> X11Host::verifyScreenSavePassword() { return std::nullopt; }
 
-void X11Host::changeScreenSavePassword(app::WindowHandle) { sayNoPasswordOfItsOwn(); }
+void X11Host::changeScreenSavePassword(app::WindowHandle) { linux_shell::sayNoPasswordOfItsOwn(); }
 
 // --- user interface ----------------------------------------------------------
 

@@ -20,8 +20,9 @@
 #include "platform/x11/message_box.h"
 #include "platform/x11/mode_guardian.h"
 #include "platform/x11/host.h"
-#include "platform/x11/password.h"
-#include "platform/x11/run_lock.h"
+#include "platform/linux/password.h"
+#include "platform/linux/run_lock.h"
+#include "platform/linux/shell_entry.h"
 #include "platform/x11/x_errors.h"
 #include "settings/file_key_store.h"
 
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   gtk_disable_setlocale();
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_TIME, "");
+  // A Wayland session's run mode runs on its own shell.
+  if (const std::optional<int> status = linux_shell::runUnlessX11(line)) return *status;
 
   const app::CommandLine cmd = line.cmd;
   const Window embedInto = cmd.mode == app::Mode::Run ? xscreensaverWindow(line) : 0;
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
   // One saver at a time on a display: a second run ends at once and leaves
   // the first to put the mode back.  Taken before the guardian starts, so
   // the guardian holds it too until the mode is back.
-  x11::RunLock runLock;
+  linux_shell::RunLock runLock;
   if (cmd.mode == app::Mode::Run && !embedInto && !runLock.take(displayName)) return 0;
 
   // Started while this process has one thread and no X connection yet.
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
   if (!dpy) {
     // The password change needs no display: there is nothing to change.
     if (cmd.mode == app::Mode::ChangePassword) {
-      x11::sayNoPasswordOfItsOwn();
+      linux_shell::sayNoPasswordOfItsOwn();
       return 0;
     }
     std::fprintf(stderr, "Cannot open the X display \"%s\".\n", displayName.c_str());

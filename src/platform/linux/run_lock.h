@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace x11 {
+namespace linux_shell {
 
 class RunLock {
  public:
@@ -22,4 +22,4 @@ class RunLock {
   int fd_ = -1;
 };
 
-}  // namespace x11
+}  // namespace linux_shell

@@ -1,8 +1,8 @@
-#include "platform/x11/password.h"
+#include "platform/linux/password.h"
 
 #include <cstdio>
 
-namespace x11 {
+namespace linux_shell {
 
 void sayNoPasswordOfItsOwn() {
   std::fprintf(stderr,
@@ -10,4 +10,4 @@ void sayNoPasswordOfItsOwn() {
                "checks the user's password.\n");
 }
 
-}  // namespace x11
+}  // namespace linux_shell

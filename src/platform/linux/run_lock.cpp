@@ -1,4 +1,4 @@
-#include "platform/x11/run_lock.h"
+#include "platform/linux/run_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace x11 {
+namespace linux_shell {
 
 namespace {
 
@@ -51,4 +51,4 @@ RunLock::~RunLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-}  // namespace x11
+}  // namespace linux_shell

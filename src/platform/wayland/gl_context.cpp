@@ -1,0 +1,99 @@
+#include "platform/wayland/gl_context.h"
+
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <string>
+
+namespace wayland {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%04X", unsigned(eglGetError()));
+  throw EglError(std::string("Could not make an OpenGL drawing context on Wayland: ") + what + " failed (EGL error " +
+                 code + ").");
+}
+
+}  // namespace
+
+EglContext::EglContext(wl_display* display) {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (getPlatformDisplay) display_ = getPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
+  if (display_ == EGL_NO_DISPLAY) display_ = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(display));
+  if (display_ == EGL_NO_DISPLAY) fail("eglGetDisplay");
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(display_, &major, &minor)) fail("eglInitialize");
+  if (!eglBindAPI(EGL_OPENGL_API)) fail("eglBindAPI(OpenGL)");
+  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+                           EGL_DEPTH_SIZE, 1, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig configs[256];
+  EGLint count = 0;
+  if (!eglChooseConfig(display_, wanted, configs, 256, &count) || count < 1) fail("eglChooseConfig");
+  const auto attrib = [&](EGLConfig c, EGLint name) {
+    EGLint value = 0;
+    eglGetConfigAttrib(display_, c, name, &value);
+    return value;
+  };
+  // The colour asked for exactly and no alpha first, then the deepest
+  // depth buffer, then the least stencil.
+  long best = -1;
+  for (EGLint i = 0; i < count; ++i) {
+    const EGLConfig c = configs[i];
+    const bool exact = attrib(c, EGL_RED_SIZE) == 8 && attrib(c, EGL_GREEN_SIZE) == 8 &&
+                       attrib(c, EGL_BLUE_SIZE) == 8 && attrib(c, EGL_ALPHA_SIZE) == 0;
+    const long score = (exact ? 1L << 20 : 0) + (long(attrib(c, EGL_DEPTH_SIZE)) << 8) - attrib(c, EGL_STENCIL_SIZE);
+    if (score > best) best = score, config_ = c;
+  }
+  colourBits_ = attrib(config_, EGL_RED_SIZE) + attrib(config_, EGL_GREEN_SIZE) + attrib(config_, EGL_BLUE_SIZE);
+  context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+  if (context_ == EGL_NO_CONTEXT) fail("eglCreateContext");
+  if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) fail("eglMakeCurrent (no surface)");
+  if (!gl_.load([](const char* name, void*) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }, nullptr))
+    throw EglError("The OpenGL entry point " + gl_.missing() + " is missing.");
+}
+
+EglContext::~EglContext() {
+  if (abandoned_) return;
+  detach();
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+  eglTerminate(display_);
+}
+
+void EglContext::attach(wl_surface* surface, int width, int height) {
+  detach();
+  window_ = wl_egl_window_create(surface, width > 0 ? width : 1, height > 0 ? height : 1);
+  if (!window_) fail("wl_egl_window_create");
+  surface_ = eglCreateWindowSurface(display_, config_, reinterpret_cast<EGLNativeWindowType>(window_), nullptr);
+  if (surface_ == EGL_NO_SURFACE) fail("eglCreateWindowSurface");
+  makeCurrent();
+  eglSwapInterval(display_, 0);
+}
+
+void EglContext::detach() {
+  if (surface_ != EGL_NO_SURFACE) {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+    eglDestroySurface(display_, surface_);
+    surface_ = EGL_NO_SURFACE;
+  }
+  if (window_) wl_egl_window_destroy(window_);
+  window_ = nullptr;
+}
+
+void EglContext::resize(int width, int height) {
+  if (window_) wl_egl_window_resize(window_, width, height, 0, 0);
+}
+
+void EglContext::makeCurrent() {
+  if (surface_ != EGL_NO_SURFACE) eglMakeCurrent(display_, surface_, surface_, context_);
+  else eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+}
+
+void EglContext::swapBuffers() {
+  if (surface_ != EGL_NO_SURFACE) eglSwapBuffers(display_, surface_);
+}
+
+}  // namespace wayland

@@ -1,0 +1,310 @@
+#include "platform/wayland/host.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/diagnostics.h"
+#include "platform/linux/local_time.h"
+#include "platform/linux/password.h"
+#include "platform/linux/stop_signals.h"
+#include "platform/wayland/gl_context.h"
+#include "platform/wayland/monitor_covers.h"
+#include "platform/wayland/seat.h"
+
+namespace wayland {
+
+std::optional<ShellKind> chooseShellKind(const Connection& connection, bool forceXdg) {
+  if (!connection.compositor()) return std::nullopt;
+  if (connection.layerShell() && !forceXdg) return ShellKind::LayerShell;
+  if (connection.wmBase()) return ShellKind::XdgShell;
+  return std::nullopt;
+}
+
+WaylandHost::WaylandHost(std::unique_ptr<Connection> connection, ShellKind kind, settings::KeyStore& store)
+    : connection_(std::move(connection)), kind_(kind), store_(store) {
+  tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  diagnostics_ = app::Diagnostics::enabledByEnvironment();
+  covers_ = std::make_unique<MonitorCovers>(*connection_, kind_);
+  covers_->configured = [this](const Output& output, const BufferPlan& plan) {
+    diagnostics(outputLine(output.name, plan, false));
+  };
+  connection_->outputReady = [this](Output& o) { outputReady(o); };
+  connection_->outputChanged = [this](Output& o) { outputChanged(o); };
+  connection_->outputGone = [this](Output& o) { outputGone(o); };
+  for (auto& output : connection_->outputs())
+    if (output->ready) roles_.added(output->id);
+  wl_seat* seat = connection_->seat();
+  seat_ = std::make_unique<Seat>(seat, connection_->seatVersion());
+  seat_->characterKey = [this] {
+    if (keysHooked_) report(app::ShellEvent::Type::CharacterKey);
+  };
+  seat_->leftClick = [this] { report(app::ShellEvent::Type::LeftClick); };
+}
+
+WaylandHost::~WaylandHost() {
+  if (frameCallback_ && !gone_) wl_callback_destroy(frameCallback_);
+  if (gone_) {
+    // Nothing is released through a connection that is gone: the process ends.
+    if (gl_) gl_->abandon();
+    if (scene_) scene_->abandon();
+    covers_->abandon();
+    seat_->abandon();
+    (void)connection_.release();
+    return;
+  }
+  if (gl_) {
+    gl_->makeCurrent();
+    view_.close();
+    gl_->detach();
+  }
+  covers_.reset();
+  scene_.reset();
+  seat_.reset();
+  gl_.reset();
+  wl_display_flush(connection_->display());
+  if (tickFd_ >= 0) close(tickFd_);
+}
+
+std::string WaylandHost::shellLine() const {
+  if (kind_ == ShellKind::LayerShell)
+    return "shell: wayland (layer shell v" + std::to_string(connection_->layerShellVersion()) + ")";
+  return "shell: wayland (xdg-shell)";
+}
+
+void WaylandHost::diagnostics(const std::string& line) {
+  if (diagnostics_) writeDiagnosticsLine(line.c_str());
+}
+
+void WaylandHost::report(app::ShellEvent::Type type) {
+  if (core_) core_->handleEvent({type});
+}
+
+const Output* WaylandHost::sceneOutput() const {
+  const auto id = roles_.scene();
+  return id ? connection_->find(*id) : nullptr;
+}
+
+app::DisplayMode WaylandHost::desktopMode() {
+  const Output* o = sceneOutput();
+  if (!o && !connection_->outputs().empty()) o = connection_->outputs().front().get();
+  if (!o || o->modeWidth <= 0) return {800, 600, 24};
+  return {std::uint16_t(o->modeWidth), std::uint16_t(o->modeHeight), 24};
+}
+
+void WaylandHost::changeScreenSavePassword(app::WindowHandle) { linux_shell::sayNoPasswordOfItsOwn(); }
+
+void WaylandHost::showMessage(const std::string& text) {
+  // Nothing waits for an answer over a screen-covering saver: standard error.
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The GTK dialog is configure mode's, which never runs on this host.
+void WaylandHost::showPropertiesDialog(app::WindowHandle) {}
+
+std::string WaylandHost::longTimeText() { return linux_shell::longTimeText(); }
+
+void WaylandHost::connect(app::EventSink& core) {
+  diagnostics(shellLine());
+  gl_ = std::make_unique<EglContext>(connection_->display());
+  // Given no output, the compositor puts the scene where the user is.
+  makeScene(nullptr);
+  // With the window surface current, so that its format is what is read.
+  view_.open(gl_->gl(), gl_->colourBits());  // "Need at least OpenGL version 1.1"
+  if (view_.isOpen()) diagnostics(view_.diagnosticsLine());
+  core_ = &core;
+  core_->handleEvent(app::ShellEvent::resized(plan_.width > 0 ? plan_.width : 800, plan_.height > 0 ? plan_.height : 600));
+}
+
+void WaylandHost::makeScene(wl_output* output) {
+  if (frameCallback_) wl_callback_destroy(frameCallback_);
+  frameCallback_ = nullptr;
+  frames_.answered();
+  gl_->detach();
+  scene_ = std::make_unique<ShellSurface>(*connection_, kind_, output);
+  ShellSurface& s = *scene_;
+  gl_->attach(s.surface(), 1, 1);
+  s.configuredNow = [this] { sceneConfigured(); };
+  s.scaleChanged = [this] { sceneConfigured(); };
+  s.entered = [this](wl_output* o) {
+    if (const Output* out = connection_->find(o)) {
+      roles_.sceneEntered(out->id);
+      arrangePending_ = true;
+    }
+  };
+  s.left = [this](wl_output* o) {
+    if (const Output* out = connection_->find(o)) {
+      roles_.sceneLeft(out->id);
+      arrangePending_ = true;
+    }
+  };
+  s.closed = [this] {
+    if (kind_ == ShellKind::XdgShell) {
+      // Asked to close by the compositor (the user closed the window).
+      report(app::ShellEvent::Type::Closed);
+      quit_ = true;
+      return;
+    }
+    // Its output went away: the scene moves to one that remains.
+    roles_.sceneLost();
+    const auto to = roles_.fallback();
+    const Output* o = to ? connection_->find(*to) : nullptr;
+    if (o) covers_->remove(o->id);
+    makeScene(o ? o->output : nullptr);
+    scene_->show();
+  };
+}
+
+void WaylandHost::sceneConfigured() {
+  if (!scene_ || !scene_->configured()) return;
+  const Output* o = sceneOutput();
+  const BufferPlan plan = scene_->plan(o ? o->scale : 1);
+  const bool changed = plan.width != plan_.width || plan.height != plan_.height || plan.scale != plan_.scale;
+  plan_ = plan;
+  scene_->apply(plan_);
+  gl_->resize(plan_.width, plan_.height);
+  if (o) dpi_ = linux_shell::pixelsPerInch(o->modeWidth, o->millimetresWide, int(96 * plan_.scale + 0.5));
+  if (changed && core_) core_->handleEvent(app::ShellEvent::resized(plan_.width, plan_.height));
+  if (changed && o) diagnostics(outputLine(o->name, plan_, true));
+  repaintPending_ = true;
+  if (!activated_) {
+    activated_ = true;
+    report(app::ShellEvent::Type::Activated);
+  }
+  // A frame must be committed now: the first one maps the surface, and a
+  // new size takes effect with the next buffer.
+  if (frameCallback_) {
+    wl_callback_destroy(frameCallback_);
+    frameCallback_ = nullptr;
+    frames_.answered();
+  }
+}
+
+void WaylandHost::arrange() {
+  arrangePending_ = false;
+  const auto scene = roles_.scene();
+  if (scene && shownSceneOn_ && *scene != *shownSceneOn_)
+    if (const Output* o = connection_->find(*scene)) diagnostics("scene moved to output " + o->name);
+  if (scene && scene != shownSceneOn_) {
+    shownSceneOn_ = scene;
+    // The new output's scale, pixels and name.
+    plan_ = {};
+    sceneConfigured();
+  }
+  covers_->place(roles_.covered());
+}
+
+void WaylandHost::outputReady(Output& output) {
+  roles_.added(output.id);
+  arrangePending_ = true;
+}
+
+void WaylandHost::outputChanged(Output& output) {
+  if (roles_.scene() == output.id) sceneConfigured();
+  else covers_->rescale(output.id);
+}
+
+void WaylandHost::outputGone(Output& output) {
+  const bool wasScene = roles_.scene() == output.id;
+  roles_.removed(output.id);
+  covers_->remove(output.id);
+  arrangePending_ = true;
+  // The layer shell closes the scene's surface as well (see makeScene); an
+  // xdg_toplevel is moved by the compositor and enters its new output.
+  (void)wasScene;
+}
+
+void WaylandHost::postTick() {
+  const std::uint64_t one = 1;
+  (void)!write(tickFd_, &one, sizeof one);
+}
+
+void WaylandHost::frameDone() {
+  frameCallback_ = nullptr;
+  if (const auto sight = frames_.answered()) report(*sight);
+}
+
+void WaylandHost::paint() {
+  // Only when the compositor asked for a frame: while one is on its way,
+  // repaint requests merge into the next.
+  if (!repaintPending_ || !scene_ || !scene_->configured() || frameCallback_) return;
+  repaintPending_ = false;
+  gl_->makeCurrent();
+  report(app::ShellEvent::Type::Paint);
+  static const wl_callback_listener listener = {[](void* data, wl_callback* callback, std::uint32_t) {
+    wl_callback_destroy(callback);
+    static_cast<WaylandHost*>(data)->frameDone();
+  }};
+  frameCallback_ = wl_surface_frame(scene_->surface());
+  wl_callback_add_listener(frameCallback_, &listener, this);
+  frames_.asked(FrameWatch::Clock::now());
+  gl_->swapBuffers();  // commits the surface with the frame callback
+}
+
+void WaylandHost::runMessageLoop() {
+  if (quit_ || !scene_) return;
+  wl_display* d = connection_->display();
+  scene_->show();
+  shown_ = true;
+  linux_shell::LoopListening listening;
+  while (!quit_) {
+    if (wl_display_dispatch_pending(d) < 0) {
+      gone_ = true;
+      break;
+    }
+    if (quit_) break;
+    if (arrangePending_) arrange();
+    std::uint64_t ticks = 0;
+    if (read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0) report(app::ShellEvent::Type::TimerTick);
+    if (quit_) break;
+    if (const auto sight = frames_.look(FrameWatch::Clock::now())) report(*sight);
+    paint();
+    if (!waitForWork()) break;
+  }
+  if (!gone_) wl_display_flush(d);
+}
+
+bool WaylandHost::waitForWork() {
+  wl_display* d = connection_->display();
+  while (wl_display_prepare_read(d) != 0) {
+    if (wl_display_dispatch_pending(d) < 0) {
+      gone_ = true;
+      return false;
+    }
+  }
+  if (wl_display_flush(d) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(d);
+    gone_ = true;
+    return false;
+  }
+  const int stopFd = linux_shell::stopSignalFd();
+  pollfd fds[3] = {{wl_display_get_fd(d), POLLIN, 0}, {tickFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+  const bool drawNow = repaintPending_ && !frameCallback_ && scene_ && scene_->configured();
+  const int timeout = drawNow || arrangePending_ ? 0 : frames_.msUntilLook(FrameWatch::Clock::now());
+  int n;
+  do n = poll(fds, stopFd >= 0 ? 3 : 2, timeout);
+  while (n < 0 && errno == EINTR);
+  if (fds[0].revents & POLLIN) {
+    if (wl_display_read_events(d) < 0) {
+      gone_ = true;
+      return false;
+    }
+  } else {
+    wl_display_cancel_read(d);
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR)) {
+    gone_ = true;
+    return false;
+  }
+  if (stopFd >= 0 && (fds[2].revents & POLLIN)) {
+    quit_ = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wayland
