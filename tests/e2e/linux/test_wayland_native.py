@@ -226,7 +226,9 @@ def outputs():
 ENDINGS = (
     ("a letter (wtype a)", lambda session, pointer: wtype(session, "a")),
     ("Esc", lambda session, pointer: wtype(session, "-k", "Escape")),
-    ("a left click", lambda session, pointer: pointer("click", "left")),
+    # sway gives a surface that appears under a still pointer no pointer
+    # focus until the pointer moves: the hand on the mouse moves it first.
+    ("a left click", lambda session, pointer: (pointer("move", 5, 5), pointer("click", "left"))),
 )
 
 
