@@ -7,8 +7,8 @@ the pointer from wayland_pointer.
 
   test_wayland_native.py GROUP
 
-GROUP is one of: outputs, input, hotplug, scale, compositor, session,
-kwin.
+GROUP is one of: outputs, input, added, removed, scale, compositor,
+session, kwin.
 """
 
 import os
@@ -86,8 +86,14 @@ def scene_on(session, saver, output, what):
         if not saver.running():
             raise Failure("the saver ended: %s" % saver.stderr()[-2000:])
         picture = shot(session, output, "scene")
-        return picture if clock_in_place(picture)[1] > 200 else None
-    picture = wait_until(drawn, 60, "the scene on %s (%s)" % (output, what), interval=0.2)
+        box, ink = clock_in_place(picture)
+        # The rings swing in front of the clock at times: a picture with
+        # all of its digits in sight.
+        return picture if (ink >= 0.03 * (clock[2] - clock[0]) * (clock[3] - clock[1]) and
+                           box[2] - box[0] >= 0.8 * (clock[2] - clock[0]) and
+                           box[3] - box[1] >= 0.5 * (clock[3] - clock[1])) else None
+    clock = picture_layout.scaled_box(picture_layout.CLOCK_BLOCK, *size)
+    picture = wait_until(drawn, 60, "the scene on %s (%s) with the clock in sight" % (output, what), interval=0.2)
     check(picture[:2] == size, "%s: the picture of %s is its %dx%d pixels (%dx%d)" % (what, output, size[0], size[1],
                                                                                      picture[0], picture[1]))
     holds_the_design(picture, "%s on %s, %dx%d" % (what, output, size[0], size[1]))
@@ -263,10 +269,8 @@ def input_():
                 ends_within(saver, 1, 0, what, time.monotonic())
 
 
-def hotplug():
-    """An output added during the run gets a cover at once; an output
-    removed loses its surface, and when it is the scene's, the scene moves
-    to one that remains."""
+def added():
+    """An output added during the run gets a cover at once."""
     with Sway(((1280, 1024),), artifacts=ARTIFACTS, name="sway-hotplug") as session:
         first = session.names[0]
         with run_saver(session) as saver:
@@ -290,6 +294,10 @@ def hotplug():
             saver.process.terminate()
             ends_within(saver, 5, 0, "SIGTERM", started)
 
+
+def removed():
+    """An output removed loses its surface, and when it is the scene's, the
+    scene moves to one that remains."""
     # sway 1.7 can take no output away in its headless backend: here each
     # output is a window of an outer sway, which is closed.
     with Sway(((1280, 1024), (1024, 768), (800, 600)), backend="nested", artifacts=ARTIFACTS,
@@ -543,7 +551,7 @@ def kwin():
         ends_within(saver, 5, 0, "SIGTERM under KWin", time.monotonic())
 
 
-GROUPS = {"outputs": outputs, "input": input_, "hotplug": hotplug, "scale": scale, "compositor": compositor,
+GROUPS = {"outputs": outputs, "input": input_, "added": added, "removed": removed, "scale": scale, "compositor": compositor,
           "session": session_group, "kwin": kwin}
 
 
