@@ -108,8 +108,14 @@ def scene_on(session, saver, output, what):
     return later
 
 
-def cover_on(session, output, what):
-    picture = shot(session, output, "cover")
+def cover_on(session, output, what, timeout=30):
+    """Checks that output turns black (within timeout seconds)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        picture = shot(session, output, "cover")
+        if black(picture) or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
     check(picture[:2] == physical_size(session, output), "%s: the picture of %s is %dx%d" % (
         what, output, picture[0], picture[1]))
     check(black(picture), "%s: %s is black (%d of its pixels show the desktop, brightest channel %d)" % (
@@ -182,7 +188,10 @@ def wtype(session, *args):
 def ends_within(saver, seconds, status, what, started):
     """Waits for the saver to end (a generous deadline) and checks how soon
     after `started` it did, and its status."""
-    code = saver.wait_exit(30)
+    try:
+        code = saver.wait_exit(30)
+    except Failure:
+        raise Failure("%s: the saver still runs 30s later (%s)" % (what, saver.stderr()[-800:].strip()))
     took = max(0.0, time.monotonic() - started)
     check(code == status and took <= seconds, "%s ends the saver with status %d within %ss (status %s after %.2fs; %s)"
           % (what, status, seconds, code, took, saver.stderr()[-1500:].strip()))
@@ -214,13 +223,13 @@ def outputs():
         for what, env, shell in SHELLS:
             with run_saver(session, env) as saver:
                 wait_for_output_line(saver, focused, "scene")
+                scene_on(session, saver, focused, what)
+                cover_on(session, other, what)
                 wait_for_output_line(saver, other, "cover")
                 check(any(l.startswith(shell) for l in saver.stderr().splitlines()),
                       "%s: the saver reports %r" % (what, shell))
                 check("1920x1080 pixels, scale 1, scene" in wait_for_output_line(saver, focused, "scene"),
                       "%s: the scene's buffer has %s's 1920x1080 pixels" % (what, focused))
-                scene_on(session, saver, focused, what)
-                cover_on(session, other, what)
                 wtype(session, "a")
                 ends_within(saver, 1, 0, "%s: the key a" % what, time.monotonic())
             after = wait_until(lambda: (lambda p: desktop_pixels(p) == p[0] * p[1] and p)(
@@ -305,9 +314,9 @@ def removed():
         scene, other, spare = session.names
         with run_saver(session) as saver:
             wait_for_output_line(saver, scene, "scene")
-            wait_for_output_line(saver, spare, "cover")
             scene_on(session, saver, scene, "three nested outputs")
             cover_on(session, other, "three nested outputs")
+            wait_for_output_line(saver, spare, "cover")
             session.remove_output(spare)
             still_running_after(saver, "a cover's output removed")
             scene_on(session, saver, scene, "a cover's output removed")
