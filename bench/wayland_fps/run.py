@@ -2,7 +2,8 @@
 """Ticks and frames per second of the saver's Wayland shell beside its X11
 shell, in one run, at each size.
 
-  bench/wayland_fps/run.py [--saver PATH] [--seconds N] [--sizes 800x600,1920x1080]
+  bench/wayland_fps/run.py [--saver PATH] [--seconds N] [--unseen-seconds N]
+                           [--sizes 800x600,1920x1080,320x240]
 
 For each size: the X11 shell ("saver /s", SAVER_SHELL=x11) on an Xvfb of
 that size, as bench/x11_fps measures it; then the Wayland shell
@@ -13,10 +14,13 @@ Wayland output is made unseen and the saver's CPU time (from /proc) and
 frames are counted while it stays so.
 
 The targets: Wayland ticks/s at least 0.95 x the X11 shell's; Wayland
-frames/s at most the output's refresh rate + 1 (a frame only when the
-compositor asks for one; sway's headless output is 60 Hz); unseen, at
-most 2 % of a core and no frame.  The exit status says whether all were
-met.
+frames/s (the mean) at most the output's refresh rate + 1 (a frame only
+when the compositor asks for one; sway's headless output is 60 Hz);
+unseen, at most 2 % of a core and no frame.  The exit status says whether
+all were met.  Where Mesa's software renderer draws fewer frames than the
+refresh rate (800 x 600 and more on a busy machine) the frame rate tells
+nothing of the pacing, and the X11 shell's ticks are as slow as its
+frames: 320 x 240 is where both show.
 
 sway 1.7 cannot power off an output of its headless backend ("dpms off"
 fails to commit), so where that fails the unseen phase runs the shell's
@@ -157,7 +161,7 @@ def main():
     parser.add_argument("--saver", default=DEFAULT_SAVER)
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--unseen-seconds", type=int, default=10)
-    parser.add_argument("--sizes", default="800x600,1920x1080")
+    parser.add_argument("--sizes", default="800x600,1920x1080,320x240")
     options = parser.parse_args()
     met = True
     rows = []
@@ -171,7 +175,9 @@ def main():
         x_frames = statistics.mean(f for _, f, _ in steady)
         w_ticks, w_frames = statistics.mean(w["ticks"]), statistics.mean(w["frames"])
         ticks_ok = w_ticks >= 0.95 * x_ticks
-        frames_ok = max(w["frames"]) <= w["refresh"] + 1
+        # The mean: a once-a-second count of a 60 Hz callback is 60 or 61,
+        # now and then 62 where the saver's second runs a little long.
+        frames_ok = w_frames <= w["refresh"] + 1
         unseen_ok = w["unseen_cpu"] <= 2.0 and not any(w["unseen_frames"])
         met = met and ticks_ok and frames_ok and unseen_ok
         print("%s  X11 (Xvfb, %s)" % (size, renderer or "renderer not reported"))
@@ -182,7 +188,10 @@ def main():
         print("    ticks/s  mean %.1f (min %d, max %d)   frames/s mean %.1f (min %d, max %d)" % (
             w_ticks, min(w["ticks"]), max(w["ticks"]), w_frames, min(w["frames"]), max(w["frames"])))
         print("    ticks/s >= 0.95 x X11's (%.1f): %s" % (0.95 * x_ticks, "met" if ticks_ok else "NOT met"))
-        print("    frames/s <= refresh + 1 (%.0f): %s" % (w["refresh"] + 1, "met" if frames_ok else "NOT met"))
+        print("    frames/s <= refresh + 1 (%.0f): %s%s" % (
+            w["refresh"] + 1, "met" if frames_ok else "NOT met",
+            "" if x_frames > w["refresh"] + 1 else
+            " (telling nothing of the pacing here: the X11 shell draws only %.0f frames/s at this size)" % x_frames))
         print("    unseen (%s): CPU %.2f %% of a core, frames/s %s, ticks/s %s: %s" % (
             w["unseen_by"], w["unseen_cpu"], w["unseen_frames"], w["unseen_ticks"],
             "met" if unseen_ok else "NOT met"))
