@@ -330,27 +330,46 @@ def removed():
             ends_within(saver, 1, 0, "the key a on the remaining output", time.monotonic())
 
 
-def sharpness_loss(path):
-    """How much of the picture halving its resolution loses: the mean
-    difference (0 ... 1, grey) between it and itself scaled to half and
-    back.  A picture magnified from half its size loses almost nothing."""
-    result = subprocess.run(["convert", path, "-colorspace", "gray", "(", "+clone", "-scale", "50%", "-scale",
-                             "200%", ")", "-compose", "difference", "-composite", "-format", "%[fx:mean]", "info:"],
-                            capture_output=True, text=True, timeout=120)
+def _measure(args, what):
+    result = subprocess.run(["convert"] + args + ["-format", "%[fx:mean]", "info:"], capture_output=True, text=True,
+                            timeout=120)
     try:
         return float(result.stdout)
     except ValueError:
-        raise Failure("cannot measure %s (%d): %s" % (path, result.returncode, result.stderr.strip()))
+        raise Failure("cannot measure %s (%d): %s" % (what, result.returncode, result.stderr.strip()))
 
 
-def render(size, path, magnify=None):
+def sharpness(path):
+    """Two measures of detail at the pixel's own scale, each a ratio, so
+    that the scene's pose does not matter:
+    - the Laplacian (grey) at full size against that of the picture at half
+      size: about 0.8 ... 0.9 for a picture drawn at its pixels, about 0.4
+      for one magnified from half size by interpolation;
+    - what halving and doubling the picture loses against what quartering
+      and quadrupling loses: about 0.5 drawn at its pixels, 0 for one
+      magnified from half size by repeating pixels."""
+    grey = [path, "-alpha", "off", "-colorspace", "gray"]
+    laplacian = ["-morphology", "Convolve", "Laplacian:0"]
+    full = _measure(grey + laplacian, path)
+    half = _measure(grey + ["-scale", "50%"] + laplacian, path)
+    lost = [_measure(grey + ["(", "+clone", "-scale", "%d%%" % (100 // k), "-scale", "%d%%" % (100 * k), ")",
+                             "-compose", "difference", "-composite"], path) for k in (2, 4)]
+    return full / half if half else 0.0, lost[0] / lost[1] if lost[1] else 0.0
+
+
+def sharp(measures):
+    return measures[0] >= 0.65 and measures[1] >= 0.25
+
+
+def render(size, path, magnify=None, filter="triangle"):
     result = subprocess.run([SAVER_RENDER, "--out", path, "--size", size, "--ticks", "300"], capture_output=True,
                             text=True, timeout=120)
     if result.returncode != 0:
         raise Failure("saver-render --size %s failed: %s" % (size, result.stderr.strip()))
     if magnify:
-        # As a compositor magnifies a buffer of scale 1 on a scale-2 output.
-        subprocess.run(["convert", path, "-filter", "triangle", "-resize", magnify, path], check=True, timeout=120)
+        # As a compositor magnifies a buffer of scale 1 on a scale-2 output:
+        # interpolated, or pixels repeated.
+        subprocess.run(["convert", path, "-filter", filter, "-resize", magnify, path], check=True, timeout=120)
     return path
 
 
@@ -361,22 +380,30 @@ def scale():
         output = session.names[0]
         logical = session.output(output)["rect"]
         check((logical["width"], logical["height"]) == (800, 600), "sway's output is 800 x 600 logical at scale 2")
+        # The measure, tried on the renderer's pictures: one drawn at these
+        # pixels, and half of them magnified both ways.
+        references = [("drawn at 1600x1200", render("1600x1200", os.path.join(ARTIFACTS, "wayland-scale-render.png")),
+                       True)]
+        for name, filter in (("interpolated", "triangle"), ("pixels repeated", "point")):
+            references.append(("800x600 magnified, %s" % name, render(
+                "800x600", os.path.join(ARTIFACTS, "wayland-scale-render-%s.png" % filter), "1600x1200", filter),
+                False))
+        for name, path, want in references:
+            measures = sharpness(path)
+            check(sharp(measures) == want, "the renderer's picture %s measures %s (%.2f, %.2f)" % (
+                name, "sharp" if want else "not sharp", measures[0], measures[1]))
         with run_saver(session) as saver:
             line = wait_for_output_line(saver, output, "scene")
             check("1600x1200 pixels, scale 2, scene" in line, "the saver reports the device pixels: %r" % line)
-            picture = scene_on(session, saver, output, "scale 2")
-            path = os.path.join(ARTIFACTS, "wayland-native-scale-2.ppm")
-            with open(path, "wb") as f:
-                f.write(b"P6\n%d %d\n255\n" % picture[:2] + picture[2])
-        sharp = sharpness_loss(render("1600x1200", os.path.join(ARTIFACTS, "wayland-native-render-1600.png")))
-        magnified = sharpness_loss(render("800x600", os.path.join(ARTIFACTS, "wayland-native-render-800x2.png"),
-                                          magnify="1600x1200"))
-        drawn = sharpness_loss(path)
-        check(magnified < sharp, "the measure tells the renderer's sharp picture (%.4f) from a magnified one (%.4f)"
-              % (sharp, magnified))
-        check(drawn >= (sharp + magnified) / 2,
-              "the scale-2 output's picture is sharp: halving it loses %.4f, nearer the renderer's 1600x1200 "
-              "(%.4f) than its 800x600 magnified (%.4f)" % (drawn, sharp, magnified))
+
+            def drawn():
+                picture = shot(session, output, "sharp")
+                return desktop_pixels(picture) == 0 and not black(picture) and picture
+            picture = wait_until(drawn, 60, "the scene on the scale-2 output")
+            check(picture[:2] == (1600, 1200), "the scale-2 output's picture has 1600x1200 pixels")
+            measures = sharpness(os.path.join(ARTIFACTS, "wayland-%s-sharp.ppm" % GROUP))
+            check(sharp(measures), "the scale-2 output's picture is sharp, drawn at its pixels (%.2f, %.2f)" % measures)
+            scene_on(session, saver, output, "scale 2")
 
 
 def compositor():
