@@ -393,8 +393,7 @@ def scale():
             check(sharp(measures) == want, "the renderer's picture %s measures %s (%.2f, %.2f)" % (
                 name, "sharp" if want else "not sharp", measures[0], measures[1]))
         with run_saver(session) as saver:
-            line = wait_for_output_line(saver, output, "scene")
-            check("1600x1200 pixels, scale 2, scene" in line, "the saver reports the device pixels: %r" % line)
+            wait_for_output_line(saver, output, "scene")
 
             def drawn():
                 picture = shot(session, output, "sharp")
@@ -403,6 +402,8 @@ def scale():
             check(picture[:2] == (1600, 1200), "the scale-2 output's picture has 1600x1200 pixels")
             measures = sharpness(os.path.join(ARTIFACTS, "wayland-%s-sharp.ppm" % GROUP))
             check(sharp(measures), "the scale-2 output's picture is sharp, drawn at its pixels (%.2f, %.2f)" % measures)
+            line = wait_for_output_line(saver, output, "scene")
+            check("1600x1200 pixels, scale 2, scene" in line, "the saver reports the device pixels: %r" % line)
             scene_on(session, saver, output, "scale 2")
 
 
