@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-if [[ -n "${DISPLAY:-}" && -x build/linux/src/platform/x11/saver ]]; then
-  exec build/linux/src/platform/x11/saver /s
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x build/linux/src/platform/linux/saver ]]; then
+  exec build/linux/src/platform/linux/saver /s
 elif [[ -x build/linux/tools/saver_render/saver-render ]]; then
   out="$PWD/build/saver.png"
   build/linux/tools/saver_render/saver-render --ticks 1000 --size 800x600 --out "$out"

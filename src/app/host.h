@@ -102,6 +102,10 @@ class Host : public TickHandOff {
   // --- user interface ---------------------------------------------------------
   // A modal message box with an OK button.
   virtual void showMessage(const std::string& text) = 0;
+  // False where showMessage writes to standard error instead, since nobody
+  // could answer a box there (a covered screen, a host's preview): such a
+  // message must say what the saver did instead.
+  virtual bool messagesAreBoxes() const { return true; }
   // Configure mode: the Properties dialog, shown modally; returns when closed.
   // owner: the window that asked for it (0 for none), disabled meanwhile.
   virtual void showPropertiesDialog(WindowHandle owner) = 0;

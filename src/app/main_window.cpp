@@ -101,7 +101,14 @@ void MainWindow::changePassword(WindowHandle parent) { host_.changeScreenSavePas
 void MainWindow::FormCreate() {
   // A settings problem is reported and costs nothing else: the load leaves
   // every field set, so the scene is built whole.
-  handled("loading the settings", [&] { settings::LoadSettings(store_, settings_); });
+  handled("loading the settings", [&] {
+    try {
+      settings::LoadSettings(store_, settings_);
+    } catch (const settings::SettingsError& e) {
+      if (host_.messagesAreBoxes()) throw;
+      throw settings::SettingsError(settings::describeFallback(e, store_));
+    }
+  });
   handled("building the scene", [&] {
     motion_.setSpeed(settings_.speed);
     hud_->setVisible(settings_.clock == 1);

@@ -28,6 +28,7 @@ class OverridingKeyStore final : public settings::KeyStore {
   settings::StoredValue read(const std::string& name) override;
   bool writeInt32(const std::string& name, std::int32_t value) override { return false; }
   void close() override;
+  std::string location(const std::string& keyPath) const override { return stored_.location(keyPath); }
 
  private:
   settings::KeyStore& stored_;

@@ -89,10 +89,12 @@ void PropertiesDialog::FormCreate() {
     settings::LoadSettings(store_, settings_);
   } catch (const settings::SettingsUnavailable& e) {
     problem = e.what();
-    saving_ = false;
+    refusal_ = e.what();
+    malformed_ = e.cause() == settings::SettingsUnavailable::Cause::Malformed;
   } catch (const settings::SettingsError& e) {
     problem = e.what();
   }
+  opening_ = true;
 
   // The star value waits as text, and rot aside: the click handling run by
   // the steps below overwrites both in the copy before they are tested.
@@ -106,10 +108,57 @@ void PropertiesDialog::FormCreate() {
   if (settings_.clock == 1) setChecked(ControlId::CheckBox1, true);
   setChecked(ControlId::CheckBox2, control(ControlId::Label2).caption == "1");
 
+  opening_ = false;
   form_.left = 0;
   form_.top = 0;
   changed(std::nullopt);
   if (!problem.empty()) throw settings::SettingsError(problem);
+}
+
+void PropertiesDialog::store() {
+  // The opening never writes over a store that refused the load: the file
+  // stays as the user left it until the user makes a choice.
+  if (!refusal_.empty() && opening_) return;
+  if (malformed_) {
+    // The user's first choice: the old file is kept whole beside the new
+    // one, which holds all four values.
+    std::optional<std::string> aside;
+    try {
+      aside = store_.setAside(settings::kSettingsKey);
+    } catch (const settings::SettingsError& e) {
+      tellRefusal(e.what());  // the next choice tries again
+      return;
+    }
+    malformed_ = false;
+    refusal_.clear();
+    const std::string file = store_.location(settings::kSettingsKey);
+    if (saveAll() && aside)
+      host_.showError("The settings file '" + file + "' could not be read, so it was kept as '" + *aside +
+                      "'. A new file holds your choices.");
+    return;
+  }
+  // A store that could not be read is not written over with defaults.
+  if (!refusal_.empty())
+    tellRefusal(refusal_);
+  else
+    saveAll();
+}
+
+bool PropertiesDialog::saveAll() {
+  try {
+    settings::SaveSettings(store_, settings_);
+    return true;
+  } catch (const settings::SettingsError& e) {
+    tellRefusal(e.what());
+    return false;
+  }
+}
+
+void PropertiesDialog::tellRefusal(const std::string& why) {
+  // Once: a box at every click would tell nothing new.
+  if (refusalTold_) return;
+  refusalTold_ = true;
+  host_.showError("Your choices cannot be saved. " + why);
 }
 
 void PropertiesDialog::RadioButton1Click() {
@@ -120,13 +169,13 @@ void PropertiesDialog::RadioButton1Click() {
     }
   if (control(ControlId::RadioButton6).checked) settings_.rot = 1;
   if (control(ControlId::RadioButton7).checked) settings_.rot = 0;
-  if (saving_) settings::SaveSettings(store_, settings_);
+  store();
 }
 
 void PropertiesDialog::CheckBox1Click() {
   settings_.clock = control(ControlId::CheckBox1).checked ? 1 : 0;
   settings_.star = control(ControlId::CheckBox2).checked ? 1 : 0;
-  if (saving_) settings::SaveSettings(store_, settings_);
+  store();
 }
 
 void PropertiesDialog::LinkClick() { host_.openAddress(control(ControlId::LinkLabel1).target); }

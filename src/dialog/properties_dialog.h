@@ -38,7 +38,9 @@ class PropertiesDialog {
   // std::nullopt when the form moved.
   std::function<void(std::optional<ControlId>)> onChange;
 
-  // The handlers; they throw SettingsError as the store does.
+  // The handlers.  A store that cannot be written is told once, at the
+  // first choice that needs it; a malformed file is set aside (kept whole
+  // beside itself) at the first choice, and a new one written.
   void FormCreate();
   void RadioButton1Click();
   void CheckBox1Click();
@@ -58,8 +60,16 @@ class PropertiesDialog {
   DialogHost& host_;
   Form form_;
   Controls controls_;
+  // Stores all four values; a store that cannot take them is told once.
+  void store();
+  bool saveAll();
+  void tellRefusal(const std::string& why);
+
   settings::Settings settings_;
-  bool saving_ = true;  // false when the store refused the load
+  bool opening_ = false;
+  std::string refusal_;     // why the load found the store unusable
+  bool malformed_ = false;  // the store's data must be set aside before a save
+  bool refusalTold_ = false;
 };
 
 }  // namespace dialog

@@ -22,6 +22,24 @@ int liveContexts = 0;
 
 }  // namespace
 
+void* chooseWindowConfig(void* display, void* const* configs, int count) {
+  const auto attrib = [&](EGLConfig c, EGLint name) {
+    EGLint value = 0;
+    eglGetConfigAttrib(display, c, name, &value);
+    return value;
+  };
+  EGLConfig config = count > 0 ? configs[0] : nullptr;
+  long best = -1;
+  for (int i = 0; i < count; ++i) {
+    const EGLConfig c = configs[i];
+    const bool exact = attrib(c, EGL_RED_SIZE) == 8 && attrib(c, EGL_GREEN_SIZE) == 8 &&
+                       attrib(c, EGL_BLUE_SIZE) == 8 && attrib(c, EGL_ALPHA_SIZE) == 0;
+    const long score = (exact ? 1L << 20 : 0) + (long(attrib(c, EGL_DEPTH_SIZE)) << 8) - attrib(c, EGL_STENCIL_SIZE);
+    if (score > best) best = score, config = c;
+  }
+  return config;
+}
+
 HeadlessContext::HeadlessContext(int width, int height, BufferFormat format) : width_(width), height_(height) {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -45,18 +63,8 @@ HeadlessContext::HeadlessContext(int width, int height, BufferFormat format) : w
     return value;
   };
   EGLConfig config = configs[0];
-  if (format == BufferFormat::Window) {
-    // As a window's visual is chosen: the colour asked for exactly, then
-    // the deepest depth buffer, then the least stencil.
-    long best = -1;
-    for (EGLint i = 0; i < count; ++i) {
-      const EGLConfig c = configs[i];
-      const bool exact = attrib(c, EGL_RED_SIZE) == 8 && attrib(c, EGL_GREEN_SIZE) == 8 &&
-                         attrib(c, EGL_BLUE_SIZE) == 8 && attrib(c, EGL_ALPHA_SIZE) == 0;
-      const long score = (exact ? 1L << 20 : 0) + (long(attrib(c, EGL_DEPTH_SIZE)) << 8) - attrib(c, EGL_STENCIL_SIZE);
-      if (score > best) best = score, config = c;
-    }
-  }
+  // As a window's visual is chosen.
+  if (format == BufferFormat::Window) config = chooseWindowConfig(dpy, configs, count);
   colorBits_ = attrib(config, EGL_RED_SIZE) + attrib(config, EGL_GREEN_SIZE) + attrib(config, EGL_BLUE_SIZE);
 
   const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};

@@ -22,6 +22,12 @@ enum class BufferFormat {
   EglFirst,
 };
 
+// Among count EGL configs of an EGL display, the one a window's drawing
+// gets: 8 bits per colour exactly and no alpha first, then the deepest
+// depth buffer, then the least stencil.  The Wayland shell picks its
+// window's format the same way.
+void* chooseWindowConfig(void* display, void* const* configs, int count);
+
 class HeadlessContext {
  public:
   // Makes the context current; throws std::runtime_error naming the EGL

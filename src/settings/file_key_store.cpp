@@ -55,7 +55,7 @@ auto guardedStep(const std::filesystem::path& file, F&& step) {
 
 }  // namespace
 
-FileKeyStore::FileKeyStore(std::filesystem::path root) : root_(std::move(root)) {}
+FileKeyStore::FileKeyStore(std::filesystem::path root, Access access) : root_(std::move(root)), access_(access) {}
 
 FileKeyStore::~FileKeyStore() { close(); }
 
@@ -91,35 +91,48 @@ bool FileKeyStore::openOrCreate(const std::string& keyPath) {
 
 bool FileKeyStore::open(const std::filesystem::path& file, const std::string& keyPath) {
   const auto refuse = [&file](const std::string& what) { throw SettingsUnavailable(unavailable(file, what)); };
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) refuse("cannot be made: its folder cannot be created (" + ec.message() + ")");
-
-  std::filesystem::path lockFile = file;
-  lockFile += ".lock";
-  fileops::ExclusiveLock::Outcome outcome;
+  const bool readOnly = access_ == Access::ReadOnly;
   std::string reason;
-  auto lock = fileops::ExclusiveLock::acquire(lockFile, kLockWait, outcome, reason);
-  if (outcome == fileops::ExclusiveLock::Outcome::Busy) refuse("is in use by another program.");
-  // Without a lock (a folder that cannot be written) the file can still be
-  // read whole, since every write replaces it at once; it cannot be written.
-  if (!lock) writeRefusal_ = "cannot be written (" + reason + ")";
+  std::unique_ptr<fileops::ExclusiveLock> lock;
+  if (readOnly) {
+    writeRefusal_ = "is only read by the running saver";
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) refuse("cannot be made: its folder cannot be created (" + ec.message() + ")");
+
+    std::filesystem::path lockFile = file;
+    lockFile += ".lock";
+    fileops::ExclusiveLock::Outcome outcome;
+    lock = fileops::ExclusiveLock::acquire(lockFile, kLockWait, outcome, reason);
+    if (outcome == fileops::ExclusiveLock::Outcome::Busy) refuse("is in use by another program.");
+    // Without a lock (a folder that cannot be written) the file can still be
+    // read whole, since every write replaces it at once; it cannot be written.
+    if (!lock) writeRefusal_ = "cannot be written (" + reason + ")";
+  }
 
   std::string text;
   switch (fileops::readWholeFile(file, text, reason)) {
     case fileops::ReadResult::Failed: refuse("cannot be read (" + reason + ")"); break;
-    case fileops::ReadResult::Missing: break;
+    case fileops::ReadResult::Missing:
+      // Nothing to read is no problem, unless the Properties dialog could
+      // not make the file either: then the user would wait for choices that
+      // never arrive.
+      if (readOnly && !fileops::canCreate(file, reason)) refuse("does not exist, and cannot be made: " + reason);
+      break;
     case fileops::ReadResult::Read: break;
   }
   auto parsed = regtext::parse(text);
   if (auto* error = std::get_if<regtext::ParseError>(&parsed))
-    refuse("is malformed at line " + std::to_string(error->line) + ": " + error->reason);
+    throw SettingsUnavailable(
+        unavailable(file, "is malformed at line " + std::to_string(error->line) + ": " + error->reason),
+        SettingsUnavailable::Cause::Malformed);
   regtext::Document doc = std::move(std::get<regtext::Document>(parsed));
 
   file_ = file;
   keyPath_ = keyPath;
   lock_ = std::move(lock);
-  if (!doc.findSection(keyPath)) {
+  if (!doc.findSection(keyPath) && !readOnly) {
     // Creating the key: its section, after a blank line.  Only now is the
     // file written; a load that finds its key writes nothing.
     if (!doc.lines.empty() && !doc.lines.back().empty()) doc.lines.emplace_back();
@@ -194,8 +207,44 @@ void FileKeyStore::close() {
   keyPath_.clear();
 }
 
-std::unique_ptr<FileKeyStore> FileKeyStore::forCurrentUser() {
-  return std::make_unique<FileKeyStore>(userConfigRoot().value_or(std::filesystem::path()));
+std::string FileKeyStore::location(const std::string& keyPath) const {
+  return root_.empty() ? std::string() : mirror(root_, keyPath).string();
+}
+
+std::optional<std::string> FileKeyStore::setAside(const std::string& keyPath) {
+  close();
+  if (root_.empty() || access_ == Access::ReadOnly) return std::nullopt;
+  const std::filesystem::path file = mirror(root_, keyPath);
+  if (file.empty()) return std::nullopt;
+  return guardedStep(file, [&]() -> std::optional<std::string> {
+    const auto refuse = [&file](const std::string& what) { throw SettingsUnavailable(unavailable(file, what)); };
+    std::filesystem::path lockFile = file;
+    lockFile += ".lock";
+    fileops::ExclusiveLock::Outcome outcome;
+    std::string reason;
+    const auto lock = fileops::ExclusiveLock::acquire(lockFile, kLockWait, outcome, reason);
+    if (outcome == fileops::ExclusiveLock::Outcome::Busy) refuse("is in use by another program.");
+    if (!lock) refuse("cannot be replaced (" + reason + ")");
+    // Only what is still malformed now, under the lock, goes.
+    std::string text;
+    if (fileops::readWholeFile(file, text, reason) != fileops::ReadResult::Read) return std::nullopt;
+    if (!std::holds_alternative<regtext::ParseError>(regtext::parse(text))) return std::nullopt;
+    for (int n = 1; n < 1000; ++n) {
+      std::filesystem::path aside = file;
+      aside += n == 1 ? ".malformed" : ".malformed." + std::to_string(n);
+      std::error_code ec;
+      if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) continue;
+      if (fileops::renameWithoutReplacing(file, aside, reason)) return aside.string();
+      if (std::filesystem::symlink_status(aside, ec).type() == std::filesystem::file_type::not_found)
+        refuse("cannot be set aside as '" + aside.string() + "' (" + reason + ")");
+    }
+    refuse("cannot be set aside: every name for it beside it is taken");
+    return std::nullopt;
+  });
+}
+
+std::unique_ptr<FileKeyStore> FileKeyStore::forCurrentUser(Access access) {
+  return std::make_unique<FileKeyStore>(userConfigRoot().value_or(std::filesystem::path()), access);
 }
 
 }  // namespace settings

@@ -26,9 +26,13 @@ namespace settings {
 
 class FileKeyStore : public KeyStore {
  public:
+  // ReadOnly: the store of a saver that only reads its settings (run mode,
+  // a preview): it never makes a folder, a file or a lock, and never waits,
+  // since every write of the file replaces it whole.
+  enum class Access { ReadWrite, ReadOnly };
   // root: the per-user configuration folder; empty for none, in which case
   // no key can be opened.
-  explicit FileKeyStore(std::filesystem::path root);
+  explicit FileKeyStore(std::filesystem::path root, Access access = Access::ReadWrite);
   ~FileKeyStore() override;
 
   // How long another process's hold on the key is waited for.
@@ -37,14 +41,21 @@ class FileKeyStore : public KeyStore {
   // Throws SettingsUnavailable naming the file, the file then left as it
   // is, when the key's folder cannot be created, another process keeps the
   // lock beyond kLockWait, the file is not a regular file, larger than
-  // 1 MiB, unreadable, not in the export syntax (with the line), or the
-  // key's section must be added and the file cannot be written.
+  // 1 MiB, unreadable, not in the export syntax (with the line, cause
+  // Malformed), or the key's section must be added and the file cannot be
+  // written.  ReadOnly: a missing file opens as an empty key, with
+  // SettingsUnavailable only when no file could be made there either.
   bool openOrCreate(const std::string& keyPath) override;
   StoredValue read(const std::string& name) override;
   // Throws SettingsUnavailable naming the file and the reason when the file
   // cannot be written.
   bool writeInt32(const std::string& name, std::int32_t value) override;
   void close() override;
+  std::string location(const std::string& keyPath) const override;
+  // A malformed file goes to "<name>.malformed" beside itself (".malformed.2"
+  // and on when taken); never over another file.  nullopt when the file
+  // reads (someone mended it meanwhile) or is missing.
+  std::optional<std::string> setAside(const std::string& keyPath) override;
 
   static std::filesystem::path fileFor(const std::filesystem::path& root, const std::string& keyPath);
   // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
@@ -52,10 +63,11 @@ class FileKeyStore : public KeyStore {
   // The store of the user running this process (under userConfigRoot());
   // with no home folder at all no key opens: loads give the defaults and
   // saves report that they failed.
-  static std::unique_ptr<FileKeyStore> forCurrentUser();
+  static std::unique_ptr<FileKeyStore> forCurrentUser(Access access = Access::ReadWrite);
 
  private:
   std::filesystem::path root_;
+  Access access_;
   std::filesystem::path file_;
   std::string keyPath_;
   // Writes doc (with a version line) over the file; the document as

@@ -52,4 +52,12 @@ ReadResult readWholeFile(const std::filesystem::path& file, std::string& content
 // False with the reason on any failure, the target then unchanged.
 bool replaceAtomically(const std::filesystem::path& target, const std::string& content, std::string& reason);
 
+// Whether a file could be made at path: its nearest existing folder can be
+// written.  False with the reason when not.
+bool canCreate(const std::filesystem::path& path, std::string& reason);
+
+// Renames from to the name to, never over an existing file: false with the
+// reason (also when to exists), from then unchanged.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+
 }  // namespace settings::fileops

@@ -30,6 +30,21 @@ class KeyStore {
   // Writes a 32-bit integer (4 bytes) into the open key; false on failure.
   virtual bool writeInt32(const std::string& name, std::int32_t value) = 0;
   virtual void close() = 0;
+
+  // Where keyPath's values are kept, for a message (a file's path); empty
+  // when there is nothing to name.
+  virtual std::string location(const std::string& keyPath) const {
+    (void)keyPath;
+    return {};
+  }
+  // Moves data under keyPath that cannot be understood (a malformed file)
+  // out of the way, whole and under a new name beside it, so that the next
+  // openOrCreate starts afresh.  The new name; nullopt when the store has
+  // nothing to move.  Throws SettingsError when the data cannot be moved.
+  virtual std::optional<std::string> setAside(const std::string& keyPath) {
+    (void)keyPath;
+    return std::nullopt;
+  }
 };
 
 }  // namespace settings

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "settings/key_store.h"
 
@@ -29,13 +32,34 @@ class SettingsError : public std::runtime_error {
 // written): nothing was read, and nothing should be written back over it.
 class SettingsUnavailable : public SettingsError {
  public:
-  using SettingsError::SettingsError;
+  // Malformed: the data are there but cannot be understood, so they can be
+  // set aside and replaced (KeyStore::setAside); Other: the store cannot be
+  // used as it stands (busy, not a file, unreadable, not writable).
+  enum class Cause { Malformed, Other };
+  explicit SettingsUnavailable(const std::string& what, Cause cause = Cause::Other)
+      : SettingsError(what), cause_(cause) {}
+  Cause cause() const { return cause_; }
+
+ private:
+  Cause cause_;
+};
+
+// Values of the wrong type; each took its default.  names(): the value
+// names, in load order.
+class BadSettingValues : public SettingsError {
+ public:
+  BadSettingValues(const std::string& what, std::vector<std::string> names)
+      : SettingsError(what), names_(std::move(names)) {}
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  std::vector<std::string> names_;
 };
 
 // Reads "Resolutions", "Clock", "Rot", "Star" in that order, a missing one
 // taking its default.  Every field of s is set whatever happens: a value
 // that is not a 32-bit integer takes its default too, the others still
-// load, and SettingsError then names each such value ("Invalid data type
+// load, and BadSettingValues then names each such value ("Invalid data type
 // for '<name>'", "Failed to get data for '<name>'" when over 4 bytes), one
 // line each.  Leaves the key created; always closes it.  A key that can
 // neither be opened nor created gives the defaults silently; a store that
@@ -45,5 +69,10 @@ void LoadSettings(KeyStore& store, Settings& s);
 // Writes all four values in order; SettingsError "Failed to set data for
 // '<name>'" at the first that cannot be written.  Always closes the key.
 void SaveSettings(KeyStore& store, const Settings& s);
+
+// Where a load failed and what the saver does instead, for a place where
+// nobody can answer a box (standard error): the problem, where the settings
+// are kept (store.location), and which values the saver uses instead.
+std::string describeFallback(const SettingsError& problem, const KeyStore& store);
 
 }  // namespace settings

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "fuzz_check.h"
@@ -40,17 +41,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string original(reinterpret_cast<const char*>(data), size);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
 
+  // The running saver only reads: it sees what the dialog sees, tells it
+  // in a sentence, and changes nothing.
+  settings::FileKeyStore reader(root(), settings::FileKeyStore::Access::ReadOnly);
+  settings::Settings seen;
+  bool readerRefused = false;
+  try {
+    settings::LoadSettings(reader, seen);
+  } catch (const settings::SettingsUnavailable& e) {
+    readerRefused = true;
+    FUZZ_REQUIRE(!settings::describeFallback(e, reader).empty());
+  } catch (const settings::SettingsError& e) {
+    FUZZ_REQUIRE(!settings::describeFallback(e, reader).empty());
+  }
+  FUZZ_REQUIRE(contents(file) == original);
+
   settings::FileKeyStore store(root());
   settings::Settings loaded;
-  bool refused = false;
+  bool refused = false, malformed = false;
   try {
     settings::LoadSettings(store, loaded);
-  } catch (const settings::SettingsUnavailable&) {
+  } catch (const settings::SettingsUnavailable& e) {
     refused = true;
+    malformed = e.cause() == settings::SettingsUnavailable::Cause::Malformed;
   } catch (const settings::SettingsError&) {
   }
+  FUZZ_REQUIRE(readerRefused == refused && seen == loaded);
 
   const settings::Settings saved{2, 0, 1, 1};
+  if (malformed) {
+    // Kept aside whole; the new file then takes the save.
+    const std::optional<std::string> aside = store.setAside(settings::kSettingsKey);
+    FUZZ_REQUIRE(aside && contents(*aside) == original);
+    std::filesystem::remove(*aside);
+    settings::SaveSettings(store, saved);
+    settings::Settings again;
+    settings::LoadSettings(store, again);
+    FUZZ_REQUIRE(again == saved);
+    return 0;
+  }
   if (refused) {
     bool saveRefused = false;
     try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "settings/memory_key_store.h"
@@ -42,6 +43,11 @@ KeyValues keyValues(testkeys::TestKey& key) {
   const auto get = [&](const char* name) { return key.dword(name); };
   const auto r = get("Resolutions"), c = get("Clock"), o = get("Rot"), s = get("Star");
   return {{r.value_or(0), c.value_or(0), o.value_or(0), s.value_or(0)}, r && c && o && s};
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 const std::vector<std::string> kFour = {"Resolutions", "Clock", "Rot", "Star"};
@@ -210,57 +216,93 @@ TEST(DialogModel, RadioGroupsKeepOneCheckedEachAndReportEveryChange) {
   EXPECT_EQ(d.values().rot, 1);
 }
 
-TEST(DialogModel, ASaveErrorOnAClickKeepsTheNewStateAndIsShown) {
+TEST(DialogModel, ASaveErrorOnAClickKeepsTheNewStateAndIsShownOnce) {
   settings::MemoryKeyStore store;
   store.failOpen = true;  // a key that can neither be opened nor created
   FakeHost host;
   PropertiesDialog d(store, host);
   d.create();
-  host.errors.clear();
+  // The opening's own save (speed 3 checked) is the first to fail.
+  EXPECT_EQ(host.errors, std::vector<std::string>{"Your choices cannot be saved. Failed to set data for 'Resolutions'"});
   d.click(ControlId::CheckBox2);
   EXPECT_TRUE(d.control(ControlId::CheckBox2).checked);
   EXPECT_EQ(d.values().star, 1);
-  EXPECT_EQ(host.errors, std::vector<std::string>{"Failed to set data for 'Resolutions'"});
-  // The dialog goes on: the next click is handled too.
+  // The dialog goes on: the next click is handled too, and not told again.
   d.click(ControlId::RadioButton5);
   EXPECT_EQ(shown(d, 1), "5");
-  EXPECT_EQ(host.errors.size(), 2u);
+  EXPECT_EQ(host.errors.size(), 1u);
 }
 
-TEST(DialogModel, ARefusingStoreOpensOnTheDefaultsAndIsNeverWritten) {
+// A store whose file the load could not use opens on the defaults and is
+// never written over by the opening.  At the user's first choice a
+// malformed file is kept whole beside itself and a new one holds all four
+// values; any other refusal is told once and nothing is written.
+TEST(DialogModel, AStoreThatRefusedTheLoadLosesNoChoiceSilently) {
+  const std::string malformed = "[HKEY_CURRENT_USER\\Software\\Quenvold\\ScreenSaver1]\nRot=1\n";
   struct Case {
     const char* label;
     std::function<void(testkeys::FileTestKey&)> spoil;
-    const char* says;
+    const char* loadSays;
+    const char* asideAs;  // the name the malformed file gets, or nullptr when nothing is set aside
+    const char* clickSays;
   };
   const Case cases[] = {
-      {"Malformed", [](testkeys::FileTestKey& k) { k.writeText("[HKEY_CURRENT_USER\\Software\\Quenvold\\ScreenSaver1]\nRot=1\n"); },
-       "is malformed at line 2"},
-      {"FolderCannotBeMade", [](testkeys::FileTestKey& k) { k.makeUncreatable(); }, "its folder cannot be created"},
+      {"Malformed", [&](testkeys::FileTestKey& k) { k.writeText(malformed); }, "is malformed at line 2",
+       ".malformed", "could not be read, so it was kept as"},
+      {"MalformedWithAnEarlierOneAside",
+       [&](testkeys::FileTestKey& k) {
+         k.writeText(malformed);
+         std::ofstream(k.file().string() + ".malformed") << "an earlier one";
+       },
+       "is malformed at line 2", ".malformed.2", "could not be read, so it was kept as"},
+      {"FolderCannotBeMade", [](testkeys::FileTestKey& k) { k.makeUncreatable(); }, "its folder cannot be created",
+       nullptr, "Your choices cannot be saved. "},
+      {"AFolderInTheFilesPlace", [](testkeys::FileTestKey& k) { std::filesystem::create_directories(k.file()); },
+       "it is a folder", nullptr, "Your choices cannot be saved. "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     testkeys::FileTestKey key;
     c.spoil(key);
-    const bool hadFile = std::filesystem::exists(key.file());
+    const bool hadFile = std::filesystem::is_regular_file(key.file());
     const std::string before = hadFile ? key.text() : "";
+    const std::string earlierAside = std::filesystem::exists(key.file().string() + ".malformed")
+                                         ? readFile(key.file().string() + ".malformed")
+                                         : "";
     RecordingStore store(key.store());
     FakeHost host;
     PropertiesDialog d(store, host);
     d.create();
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find(c.says), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find(c.loadSays), std::string::npos) << host.errors[0];
     EXPECT_EQ(d.values(), (Settings{3, 1, 0, 0}));
     EXPECT_EQ(shown(d, 1), "3");
     EXPECT_TRUE(d.control(ControlId::CheckBox1).checked);
-    d.click(ControlId::RadioButton5);
-    d.click(ControlId::CheckBox2);
-    EXPECT_EQ(shown(d, 1), "5");
     EXPECT_TRUE(store.writes.empty());
-    EXPECT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(std::filesystem::exists(key.file()), hadFile);
     if (hadFile) {
       EXPECT_EQ(key.text(), before);
+    }
+
+    d.click(ControlId::RadioButton5);
+    ASSERT_EQ(host.errors.size(), 2u);
+    EXPECT_NE(host.errors[1].find(c.clickSays), std::string::npos) << host.errors[1];
+    d.click(ControlId::CheckBox2);
+    EXPECT_EQ(shown(d, 1), "5");
+    EXPECT_EQ(host.errors.size(), 2u) << "told once, not at every click";
+
+    if (c.asideAs) {
+      const std::string aside = key.file().string() + c.asideAs;
+      EXPECT_NE(host.errors[1].find("'" + aside + "'"), std::string::npos) << host.errors[1];
+      EXPECT_EQ(readFile(aside), before) << "kept aside byte for byte";
+      if (!earlierAside.empty()) {
+        EXPECT_EQ(readFile(key.file().string() + ".malformed"), earlierAside);
+      }
+      const KeyValues kv = keyValues(key);
+      EXPECT_TRUE(kv.allFour);
+      EXPECT_EQ(kv.values, (Settings{5, 1, 0, 1}));
+    } else {
+      EXPECT_TRUE(store.writes.empty());
+      EXPECT_EQ(std::filesystem::is_regular_file(key.file()), hadFile);
     }
   }
 }

@@ -5,6 +5,7 @@
 // what it does not have to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -275,3 +276,103 @@ TEST(FileHazards, AnUnreadableFileOrAFolderThatCannotBeWrittenIsNamedWithTheReas
 #endif
 
 }  // namespace
+
+// The running saver only reads: whatever it finds, it makes no folder, no
+// file and no lock, waits for nobody, and writes nothing.
+TEST(FileHazards, TheRunningSaversStoreOnlyReads) {
+  using Access = settings::FileKeyStore::Access;
+  struct Case {
+    const char* label;
+    std::function<void(FileTestKey&)> prepare;
+    Settings loads;
+    const char* refusalHas;  // nullptr: no refusal
+  };
+  const Case cases[] = {
+      {"NoFolderYet", [](FileTestKey&) {}, kDefaults, nullptr},
+      {"AFile", [](FileTestKey& k) { k.writeText(kVersion + "\n" + kSection + "\"Rot\"=dword:00000001\n"); },
+       Settings{3, 1, 1, 0}, nullptr},
+      {"AFileWithoutTheSection", [](FileTestKey& k) { k.writeText(kVersion); }, kDefaults, nullptr},
+      {"NoFileAndNoFolderCanBeMade", [](FileTestKey& k) { k.makeUncreatable(); }, kDefaults,
+       "' does not exist, and cannot be made: '"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FileTestKey key;
+    c.prepare(key);
+    const auto tree = [&] {
+      std::vector<std::string> names;
+      std::error_code ec;
+      if (std::filesystem::exists(key.root()))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(key.root(), ec))
+          names.push_back(e.path().string() + (e.is_regular_file() ? " " + std::to_string(e.file_size()) : ""));
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const auto before = tree();
+    settings::FileKeyStore store(key.root(), Access::ReadOnly);
+    Settings s{7, 8, 9, 10};
+    const std::string message = refusal(store, s);
+    if (c.refusalHas)
+      EXPECT_NE(message.find(c.refusalHas), std::string::npos) << message;
+    else
+      EXPECT_EQ(message, "");
+    EXPECT_EQ(s, c.loads);
+    EXPECT_THROW(settings::SaveSettings(store, Settings{1, 1, 1, 1}), settings::SettingsError);
+    EXPECT_EQ(tree(), before);
+  }
+}
+
+TEST(FileHazards, TheRunningSaverReadsAFileAnotherProgramHolds) {
+  FileTestKey key;
+  key.writeText(kVersion + "\n" + kSection + "\"Resolutions\"=dword:00000005\n");
+  std::filesystem::path lockFile = key.file();
+  lockFile += ".lock";
+  settings::fileops::ExclusiveLock::Outcome outcome;
+  std::string reason;
+  auto held = settings::fileops::ExclusiveLock::acquire(lockFile, std::chrono::seconds(10), outcome, reason);
+  ASSERT_TRUE(held) << reason;
+  settings::FileKeyStore store(key.root(), settings::FileKeyStore::Access::ReadOnly);
+  Settings s;
+  EXPECT_EQ(refusal(store, s), "");
+  EXPECT_EQ(s, (Settings{5, 1, 0, 0}));
+}
+
+// What the running saver writes on standard error says what went wrong,
+// where, and what it does instead.
+TEST(FileHazards, AProblemTellsWhereAndWhatTheSaverDoesInstead) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::vector<std::string> says;  // each line, with the file's path for %
+  };
+  const Case cases[] = {
+      {"Malformed", "junk\n",
+       {"The settings file '%' is malformed at line 1: expected a [key], a \"name\"=value line or a ; comment. "
+        "The saver runs with the default settings."}},
+      {"SpeedTooLong", kVersion + "\n" + kSection + "\"Resolutions\"=\"fast\"\n",
+       {"The settings file '%': Failed to get data for 'Resolutions'. The saver uses the default instead: speed 3."}},
+      {"ClockAndStarBad", kVersion + "\n" + kSection + "\"Clock\"=\"x\"\n\"Star\"=hex:01\n",
+       {"The settings file '%': Invalid data type for 'Clock'. The saver uses the default instead: the clock shown.",
+        "The settings file '%': Invalid data type for 'Star'. The saver uses the default instead: the star sphere "
+        "hidden."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FileTestKey key;
+    key.writeText(c.text);
+    settings::FileKeyStore store(key.root(), settings::FileKeyStore::Access::ReadOnly);
+    Settings s;
+    std::string said;
+    try {
+      settings::LoadSettings(store, s);
+    } catch (const settings::SettingsError& e) {
+      said = settings::describeFallback(e, store);
+    }
+    std::string expected;
+    for (std::string line : c.says) {
+      for (std::size_t at; (at = line.find('%')) != std::string::npos;) line.replace(at, 1, key.file().string());
+      expected += (expected.empty() ? "" : "\n") + line;
+    }
+    EXPECT_EQ(said, expected);
+  }
+}

@@ -277,6 +277,8 @@ class RecordingStore : public settings::KeyStore {
     ++closes;
     real_.close();
   }
+  std::string location(const std::string& keyPath) const override { return real_.location(keyPath); }
+  std::optional<std::string> setAside(const std::string& keyPath) override { return real_.setAside(keyPath); }
 
   std::vector<std::string> writes;
   int closes = 0;

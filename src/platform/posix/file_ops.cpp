@@ -79,7 +79,8 @@ ReadResult readWholeFile(const std::filesystem::path& file, std::string& content
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
+    // A file where a folder on the way should be: this file is not there.
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
     reason = systemReason(errno);
     return ReadResult::Failed;
   }
@@ -151,6 +152,47 @@ bool replaceAtomically(const std::filesystem::path& target, const std::string& c
   ::unlink(temp.c_str());
   reason = systemReason(error ? error : EIO);
   return false;
+}
+
+bool canCreate(const std::filesystem::path& path, std::string& reason) {
+  std::filesystem::path folder = path.parent_path();
+  while (!folder.empty()) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        reason = "'" + folder.string() + "' is not a folder";
+        return false;
+      }
+      if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = "the folder '" + folder.string() + "' cannot be written (" + systemReason(errno) + ")";
+        return false;
+      }
+      return true;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+      reason = "the folder '" + folder.string() + "' cannot be reached (" + systemReason(errno) + ")";
+      return false;
+    }
+    if (folder == folder.parent_path()) break;
+    folder = folder.parent_path();
+  }
+  reason = "no folder on its way exists";
+  return false;
+}
+
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason) {
+  // A second name first, which fails on an existing one; then the old name
+  // goes.  A symbolic link is moved as the link itself.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    reason = systemReason(errno);
+    return false;
+  }
+  if (::unlink(from.c_str()) != 0) {
+    reason = systemReason(errno);
+    ::unlink(to.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace settings::fileops

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "render/egl_context.h"
+
 namespace wayland {
 
 namespace {
@@ -32,22 +34,13 @@ EglContext::EglContext(wl_display* display) {
   EGLConfig configs[256];
   EGLint count = 0;
   if (!eglChooseConfig(display_, wanted, configs, 256, &count) || count < 1) fail("eglChooseConfig");
-  const auto attrib = [&](EGLConfig c, EGLint name) {
+  config_ = render::chooseWindowConfig(display_, configs, count);
+  const auto attrib = [&](EGLint name) {
     EGLint value = 0;
-    eglGetConfigAttrib(display_, c, name, &value);
+    eglGetConfigAttrib(display_, config_, name, &value);
     return value;
   };
-  // The colour asked for exactly and no alpha first, then the deepest
-  // depth buffer, then the least stencil.
-  long best = -1;
-  for (EGLint i = 0; i < count; ++i) {
-    const EGLConfig c = configs[i];
-    const bool exact = attrib(c, EGL_RED_SIZE) == 8 && attrib(c, EGL_GREEN_SIZE) == 8 &&
-                       attrib(c, EGL_BLUE_SIZE) == 8 && attrib(c, EGL_ALPHA_SIZE) == 0;
-    const long score = (exact ? 1L << 20 : 0) + (long(attrib(c, EGL_DEPTH_SIZE)) << 8) - attrib(c, EGL_STENCIL_SIZE);
-    if (score > best) best = score, config_ = c;
-  }
-  colourBits_ = attrib(config_, EGL_RED_SIZE) + attrib(config_, EGL_GREEN_SIZE) + attrib(config_, EGL_BLUE_SIZE);
+  colourBits_ = attrib(EGL_RED_SIZE) + attrib(EGL_GREEN_SIZE) + attrib(EGL_BLUE_SIZE);
   context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
   if (context_ == EGL_NO_CONTEXT) fail("eglCreateContext");
   if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) fail("eglMakeCurrent (no surface)");

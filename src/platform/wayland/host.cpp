@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/diagnostics.h"
 #include "platform/linux/local_time.h"
 #include "platform/linux/password.h"
+#include "platform/linux/program.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/wayland/gl_context.h"
 #include "platform/wayland/monitor_covers.h"
@@ -27,7 +27,6 @@ std::optional<ShellKind> chooseShellKind(const Connection& connection, bool forc
 WaylandHost::WaylandHost(std::unique_ptr<Connection> connection, ShellKind kind, settings::KeyStore& store)
     : connection_(std::move(connection)), kind_(kind), store_(store) {
   tickFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  diagnostics_ = app::Diagnostics::enabledByEnvironment();
   covers_ = std::make_unique<MonitorCovers>(*connection_, kind_);
   covers_->configured = [this](const Output& output, const BufferPlan& plan) {
     diagnostics(outputLine(output.name, plan, false));
@@ -75,9 +74,7 @@ std::string WaylandHost::shellLine() const {
   return "shell: wayland (xdg-shell)";
 }
 
-void WaylandHost::diagnostics(const std::string& line) {
-  if (diagnostics_) writeDiagnosticsLine(line.c_str());
-}
+void WaylandHost::diagnostics(const std::string& line) { linux_shell::diagnosticsLine(*this, line); }
 
 void WaylandHost::report(app::ShellEvent::Type type) {
   if (core_) core_->handleEvent({type});

@@ -46,6 +46,7 @@ class WaylandHost final : public app::Host {
   std::optional<bool> verifyScreenSavePassword() override { return std::nullopt; }
   void changeScreenSavePassword(app::WindowHandle) override;
   void showMessage(const std::string& text) override;
+  bool messagesAreBoxes() const override { return false; }
   void showPropertiesDialog(app::WindowHandle owner) override;
   std::string longTimeText() override;
   int pixelsPerInchX() override { return dpi_; }
@@ -96,7 +97,6 @@ class WaylandHost final : public app::Host {
   BufferPlan plan_;
   int tickFd_ = -1;
   int dpi_ = 96;
-  bool diagnostics_ = false;
   bool keysHooked_ = false;
   bool shown_ = false;  // the loop showed the scene: from then on ticks are taken
   bool activated_ = false;

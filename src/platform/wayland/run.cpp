@@ -2,15 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
-#include "app/failure_text.h"
-#include "app/main_window.h"
-#include "app/setting_overrides.h"
+#include "platform/linux/program.h"
 #include "platform/linux/run_lock.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/wayland/host.h"
-#include "settings/file_key_store.h"
 
 namespace wayland {
 
@@ -32,18 +28,10 @@ RunResult runSaver(const app::LinuxCommandLine& line, bool forceXdg) {
   if (!lock.take(std::string("wayland-") + (name && *name ? name : "wayland-0"))) return {true, 0, {}};
 
   RunResult result{true, 1, {}};
-  const auto store = settings::FileKeyStore::forCurrentUser();
+  const auto store = linux_shell::openSettings(line.cmd.mode);
   WaylandHost host(std::move(connection), *kind, *store);
   linux_shell::installStopSignals();
-  app::OverridingKeyStore runStore(*store, line.overrides);
-  try {
-    result.status =
-        app::runProgram(host, line.overrides.any() ? static_cast<settings::KeyStore&>(runStore) : *store, line.cmd);
-  } catch (const std::exception& e) {
-    host.showMessage(app::failureMessage(e, "running"));
-  } catch (...) {
-    host.showMessage(app::unknownFailureMessage("running"));
-  }
+  result.status = linux_shell::runProgramOn(host, *store, line).status;
   if (host.compositorGone()) {
     std::fputs("The Wayland compositor went away, so the screen saver ends.\n", stderr);
     result.status = 1;

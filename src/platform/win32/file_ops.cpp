@@ -112,4 +112,27 @@ bool replaceAtomically(const std::filesystem::path& target, const std::string& c
   return false;
 }
 
+bool canCreate(const std::filesystem::path& path, std::string& reason) {
+  // Windows tells by trying; only a file in the way of a folder is known here.
+  std::filesystem::path folder = path.parent_path();
+  while (!folder.empty()) {
+    const DWORD attributes = GetFileAttributesW(folder.wstring().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+      reason = "'" + folder.string() + "' is not a folder";
+      return false;
+    }
+    if (folder == folder.parent_path()) break;
+    folder = folder.parent_path();
+  }
+  reason = "no folder on its way exists";
+  return false;
+}
+
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason) {
+  if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  reason = systemReason(GetLastError());
+  return false;
+}
+
 }  // namespace settings::fileops

@@ -43,6 +43,7 @@ class X11Host final : public app::Host {
   std::optional<bool> verifyScreenSavePassword() override;
   void changeScreenSavePassword(app::WindowHandle parent) override;
   void showMessage(const std::string& text) override;
+  bool messagesAreBoxes() const override;
   void showPropertiesDialog(app::WindowHandle owner) override;
   std::string longTimeText() override;
   int pixelsPerInchX() override { return dpi_; }
@@ -58,10 +59,6 @@ class X11Host final : public app::Host {
   void runMessageLoop() override;
   void postTick() override;
 
-  // Ends the loop from a signal handler: SIGTERM, SIGINT and SIGHUP then
-  // end the saver the ordinary way, mode restore included.
-  static void installStopSignals();
-
   // -fps: the frame rate over each frame.
   void showFrameRate();
 
@@ -69,6 +66,11 @@ class X11Host final : public app::Host {
   // dialog and the password change draw none), so they work also on a
   // display that offers no OpenGL.
   void drawNothing() { drawing_ = false; }
+
+  // Run mode and previews: a box would wait where nobody can answer it (run
+  // mode holds the keyboard and the pointer and covers the screen), so
+  // every message goes to standard error.
+  void tellOnStandardError() { standardErrorOnly_ = true; }
 
   // Run mode, before anything else is made or switched: takes the keyboard
   // and the pointer, on the root window, and holds them for the whole run
@@ -124,6 +126,7 @@ class X11Host final : public app::Host {
   Monitor primary_;       // run mode: where the scene's window stands
   app::EventSink* core_ = nullptr;
   Placement placement_ = Placement::TopLevel;
+  bool standardErrorOnly_ = false;
   Window parent_ = 0;  // the foreign window followed in preview and embedded modes
   std::vector<Window> ancestors_;  // the windows the viewer lies in, up to the root
   bool dpms_ = false;               // the server can tell the monitor's power state
@@ -146,9 +149,5 @@ class X11Host final : public app::Host {
   bool quit_ = false;
   bool drawing_ = true;
 };
-
-// The horizontal resolution for a screen of that many pixels and
-// millimetres: 96 where the server reports no size.
-int pixelsPerInch(int pixels, int millimetres);
 
 }  // namespace x11

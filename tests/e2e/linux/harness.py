@@ -269,19 +269,27 @@ def settings_home(values, raw=None):
 class Saver:
     """The saver as a child process with its own settings folder."""
 
-    def __init__(self, args, config_home=None, env=None, session=None):
-        """session: where the saver runs, when not on the X display (a
-        sway session's env())."""
+    def __init__(self, args, config_home=None, env=None, user=None, session=None):
+        """user: a pwd entry to run the saver as (root may write anywhere,
+        so a folder that cannot be written needs another user).  session:
+        where the saver runs, when not on the X display (a sway session's
+        env())."""
         self.config_home = config_home or tempfile.mkdtemp(prefix="saver-e2e-")
         self._own_home = config_home is None
         extra = {"XDG_CONFIG_HOME": self.config_home, "HOME": self.config_home}
         extra.update(env or {})
         self.err_path = os.path.join(self.config_home, "stderr.txt")
         self._err = open(self.err_path, "w")
+
+        def prepare():
+            _die_with_parent()
+            if user:
+                os.setgroups([])
+                os.setgid(user.pw_gid)
+                os.setuid(user.pw_uid)
         self.process = subprocess.Popen([SAVER] + list(args),
                                         env=session.env(extra) if session else env_for_display(extra),
-                                        stdout=subprocess.DEVNULL, stderr=self._err,
-                                        preexec_fn=_die_with_parent)
+                                        stdout=subprocess.DEVNULL, stderr=self._err, preexec_fn=prepare)
         self.pid = self.process.pid
 
     def running(self):
@@ -373,15 +381,6 @@ def window_geometry(window):
     out = run(["xwininfo", "-id", window]).stdout
     field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
     return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
-
-
-def answer_message_box(box):
-    """Answers the saver's message box as a user does: Return with the
-    pointer over it.  Neither reaches the box while another client holds
-    the keyboard or the pointer."""
-    x, y, width, height = window_geometry(box)
-    xdotool_ok("mousemove", x + width // 2, y + height // 2)
-    xdotool_ok("key", "Return")
 
 
 def child_of(parent):

@@ -91,6 +91,64 @@ def a_clock_of_the_wrong_type_is_reported_and_the_dialog_opens_on_the_rest():
     shutil.rmtree(config, ignore_errors=True)
 
 
+BALANCE = (96 + 8 + 6, 64 + 32 + 8)
+MALFORMED = "Windows Registry Editor Version 5.00\n\nthis line is no part of a settings file\n"
+
+
+def write_malformed(path):
+    os.makedirs(os.path.dirname(path))
+    with open(path, "w") as f:
+        f.write(MALFORMED)
+
+
+# what is wrong, how it is made, what the box at the first choice says, and
+# whether the choices then land in a new file
+REFUSALS = [
+    ("a malformed file", write_malformed, "could not be read, so it was kept as '%.malformed'", True),
+    ("a folder in the file's place", os.makedirs, "Your choices cannot be saved.", False),
+]
+
+
+def no_choice_is_lost_silently():
+    for what, spoil, first_says, saved in REFUSALS:
+        config = tempfile.mkdtemp(prefix="saver-e2e-")
+        path = os.path.join(config, "Software", "Quenvold", "ScreenSaver1.reg")
+        spoil(path)
+        with Saver(["/c"], config_home=config, env={"SAVER_DIAGNOSTICS": "1"}) as saver:
+            box = wait_until(lambda: find_windows("saver"), 20, what + ": the box at the opening")[0]
+            host("close", box)
+            dialog = wait_until(dialog_window, 20, what + ": the Properties window after the box")
+            check(not os.path.isfile(path) or open(path).read() == MALFORMED,
+                  what + ": the opening writes nothing over the file")
+            told = len(saver.stderr())
+            xdotool_ok("mousemove", ROTATE[0], ROTATE[1], "click", "1")
+            box = wait_until(lambda: find_windows("saver"), 20, what + ": the box at the first choice")[0]
+            says = first_says.replace("%", path)
+            wait_until(lambda: says in saver.stderr()[told:], 10, what + ": the box's text")
+            check(True, "%s: the first choice tells %r" % (what, saver.stderr()[told:].strip()))
+            host("close", box)
+            wait_until(lambda: not find_windows("saver"), 10, what + ": the box to go")
+            if saved:
+                with open(path + ".malformed") as f:
+                    check(f.read() == MALFORMED, what + ": the old file is kept aside byte for byte")
+                want = {"Resolutions": 3, "Clock": 1, "Rot": 1, "Star": 0}
+                check(stored(saver) == want, "%s: the new file holds all four values (%r)" % (what, stored(saver)))
+            told = len(saver.stderr())
+            xdotool_ok("mousemove", BALANCE[0], BALANCE[1], "click", "1")
+            if saved:
+                want["Rot"] = 0
+                wait_until(lambda: stored(saver) == want, 10, what + ': "Rot" 0 after "Balance"')
+            else:
+                # The click was taken once the button shows it; give a box
+                # the time the first one took.
+                wait_until(lambda: saver.stderr()[told:] or dialog_window(), 10, "the dialog after the click")
+            check(not find_windows("saver") and "cannot be saved" not in saver.stderr()[told:],
+                  what + ": the second choice shows no box")
+            host("close", dialog)
+            check(saver.wait_exit(15) == 0, what + ": closing the dialog ends the process")
+        shutil.rmtree(config, ignore_errors=True)
+
+
 def link_colours(dialog):
     """Pixels of the link's text that are navy (0, 0, 128) and blue (0, 0, 255)."""
     path = os.path.join(ARTIFACTS, "link.ppm")
@@ -175,6 +233,7 @@ def test():
         a_click_on_the_link_opens_it_with_the_default_handler()
         sigterm_ends_the_open_dialog()
         a_clock_of_the_wrong_type_is_reported_and_the_dialog_opens_on_the_rest()
+        no_choice_is_lost_silently()
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ leaves the mode alone."""
 import os
 import signal
 
-from harness import (HostWindow, answer_message_box, Saver, check, find_windows, main, new_pictures, on_dummy_xorg, screen_size,
+from harness import (HostWindow, Saver, check, find_windows, main, new_pictures, on_dummy_xorg, screen_size,
                      screenshot, stats, wait_until, xdotool_ok)
 
 FIRST, SWITCHED = "1024x768", "800x600"
@@ -56,15 +56,14 @@ def xscreensaver_window_keeps_the_mode():
 
 
 def an_old_opengl_switches_nothing():
-    # Mesa told to say 1.0: the start stops before any switch.
-    with Saver(["/s"], env={"MESA_GL_VERSION_OVERRIDE": "1.0", "SAVER_DIAGNOSTICS": "1"}) as saver:
-        box = wait_until(lambda: find_windows("saver"), 30, "the message box")[0]
-        wait_until(lambda: "Need at least OpenGL version 1.1" in saver.stderr(), 10, "the message")
-        check(screen_size() == FIRST, "with OpenGL 1.0 the box shows and the mode stays " + FIRST)
-        answer_message_box(box)
-        status = saver.wait_exit(15)
+    # Mesa told to say 1.0: the start stops before any switch, with the
+    # reason on standard error (no box waits in run mode).
+    with Saver(["/s"], env={"MESA_GL_VERSION_OVERRIDE": "1.0"}) as saver:
+        status = saver.wait_exit(30)
+        check("Need at least OpenGL version 1.1" in saver.stderr(), "with OpenGL 1.0 standard error says why")
+        check(not find_windows("saver"), "no message box waits")
         check(status == 1 and screen_size() == FIRST,
-              "answering it ends the saver with status 1 (got %d), the mode still %s" % (status, FIRST))
+              "the saver ends with status 1 (got %d), the mode still %s" % (status, FIRST))
 
 
 def test():

@@ -2,7 +2,7 @@
 """Run mode on a screen with one mode: the scene covers the screen and
 animates; only a character key or a left click ends it."""
 
-from harness import (answer_message_box, HostWindow, Saver, host, XServer, check, find_windows, main, new_pictures, run, screen_size,
+from harness import (HostWindow, Saver, host, XServer, check, find_windows, main, new_pictures, run, screen_size,
                      screenshot, settings_home, stats, wait_until, xdotool_ok)
 
 WIDTH, HEIGHT = 1024, 768
@@ -68,25 +68,22 @@ def each_character_key_and_a_left_click_end_it():
             check(saver.wait_exit(15) == 0, name + " ends the saver")
 
 
-def a_bad_stored_value_is_reported_and_the_saver_goes_on():
+def a_bad_stored_value_is_told_on_standard_error_and_the_saver_goes_on():
+    # Nobody could answer a box under the cover: the keyboard and the
+    # pointer stay the saver's, and the first key ends it.
     home = settings_home({"Resolutions": 2}, raw='"Clock"="abc"\n')
-    with Saver(["/s"], config_home=home, env={"SAVER_DIAGNOSTICS": "1"}) as saver:
-        box = wait_until(lambda: find_windows("saver"), 20, "the message box")[0]
-        wait_until(lambda: "Invalid data type for 'Clock'" in saver.stderr(), 10, "the error's message")
-        screenshot(box, "run_mode_message_box")
-        check(host("grab") == "free", "the keyboard and the pointer are let go while the box shows")
-        answer_message_box(box)
-        window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window after the box")[0]
-        wait_until(lambda: (stats(window) or (0,))[0] > 0.01, 20, "the scene after the box")
-        check(not find_windows("saver"), "the box is gone")
-        wait_until(lambda: host("grab") == "taken", 10, "the grabs to be taken again")
-        check(True, "the keyboard and the pointer are grabbed again after the box")
-        wait_until(lambda: host("focus") == str(window), 10, "the keyboard focus on the scene")
-        check(True, "the scene has the keyboard focus")
+    with Saver(["/s"], config_home=home) as saver:
+        window = wait_until(lambda: find_windows("Form1"), 20, "the saver's window")[0]
+        says = "Invalid data type for 'Clock'. The saver uses the default instead: the clock shown."
+        wait_until(lambda: says in saver.stderr(), 10, "the error's message")
+        wait_until(lambda: (stats(window) or (0,))[0] > 0.01, 20, "the scene")
+        check(not find_windows("saver"), "no message box")
+        check(host("grab") == "taken", "the keyboard and the pointer stay grabbed")
+        check(host("focus") == str(window), "the scene has the keyboard focus")
         xdotool_ok("key", "a")
         status = saver.wait_exit(15)
-        check(status == 0, "a key then ends the saver with status 0 (got %d)" % status)
-        check(saver.stderr().count("Invalid data type for 'Clock'") == 1, "the error is reported once")
+        check(status == 0, "a key ends the saver with status 0 (got %d)" % status)
+        check(saver.stderr().count("Invalid data type for 'Clock'") == 1, "the error is told once")
 
 
 def losing_the_x_server_ends_it(server):
@@ -102,7 +99,7 @@ def test():
     with XServer(WIDTH, HEIGHT):
         covers_the_screen_and_animates()
         each_character_key_and_a_left_click_end_it()
-        a_bad_stored_value_is_reported_and_the_saver_goes_on()
+        a_bad_stored_value_is_told_on_standard_error_and_the_saver_goes_on()
     with XServer(WIDTH, HEIGHT) as server:
         losing_the_x_server_ends_it(server)
 

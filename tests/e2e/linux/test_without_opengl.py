@@ -3,13 +3,12 @@
 say 1.0), a server without GLX, or one that refuses the indirect contexts a
 client asks for.
 
-Run mode stops with a message box the user can answer -- the keyboard and
-the pointer are let go for it -- no scene is shown, and the saver ends with
-status 1.  A preview has nobody to answer a box: it says why on standard
-error and ends with status 1 at once, mapping nothing.  The Properties
+Nobody could answer a box in run mode or a preview: each says why on
+standard error and ends with status 1 at once, showing no scene (a preview
+maps nothing).  The Properties
 dialog draws no OpenGL and works as anywhere else."""
 
-from harness import (HostWindow, RootWatcher, Saver, XServer, answer_message_box, check, find_windows, host,
+from harness import (HostWindow, RootWatcher, Saver, XServer, check, find_windows, host,
                      main, wait_until)
 from test_configure import fresh_settings_are_stored_and_a_click_keeps_the_others
 
@@ -26,17 +25,14 @@ PREVIEW_CASES = [("no GLX on the server", ["-extension", "GLX"], {}, NO_GLX),
                   "Could not make an OpenGL drawing context")]
 
 
-def the_start_stops_with_an_answerable_box(name, env, says):
-    env = dict(env, SAVER_DIAGNOSTICS="1")  # the box's text also on standard error
+def the_start_stops_with_a_sentence_on_standard_error(name, env, says):
     with Saver(["/s"], env=env) as saver:
-        box = wait_until(lambda: find_windows("saver"), 30, "the message box")[0]
-        wait_until(lambda: says in saver.stderr(), 10, "the message")
-        check(True, "%s: the box says %r" % (name, says))
-        check(not find_windows("Form1"), name + ": no scene is shown")
-        check(host("grab") == "free", name + ": the keyboard and the pointer are let go for the box")
-        answer_message_box(box)
-        status = saver.wait_exit(15)
-        check(status == 1, "%s: answering the box ends the saver with status 1 (got %d)" % (name, status))
+        # No box waits for an answer under run mode: it ends by itself.
+        status = saver.wait_exit(30)
+        err = saver.stderr()
+        check(says in err, "%s: standard error says why: %r" % (name, err.strip()[-300:]))
+        check(status == 1, "%s: the saver ends by itself with status 1 (got %d)" % (name, status))
+        check(not find_windows("saver"), name + ": no message box")
         check(host("grab") == "free" and not find_windows("Form1"), name + ": nothing is left behind")
 
 
@@ -55,7 +51,7 @@ def the_preview_says_why_on_standard_error_and_ends(name, env, says):
 def test():
     for name, server_args, env, says in RUN_CASES:
         with XServer(extra_args=server_args):
-            the_start_stops_with_an_answerable_box(name, env, says)
+            the_start_stops_with_a_sentence_on_standard_error(name, env, says)
     for name, server_args, env, says in PREVIEW_CASES:
         with XServer(extra_args=server_args):
             the_preview_says_why_on_standard_error_and_ends(name, env, says)

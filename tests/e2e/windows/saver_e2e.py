@@ -221,6 +221,26 @@ def run_keys():
             s.wait_exit(p, 'the saver to end on %s' % key)
 
 
+def run_bad_speed():
+    # Windows' box takes the keyboard: Return answers it over the cover, the
+    # scene goes on, and the next key ends the saver.
+    with session() as s:
+        s.reg('add', SETTINGS_KEY, '/v', 'Resolutions', '/t', 'REG_SZ', '/d', 'fast', '/f')
+        p = s.start_saver('/s', env={'SAVER_DIAGNOSTICS': '1'})
+        texts = wait_for('the error message box', lambda: s.message_box_texts(), timeout=30)
+        check("Failed to get data for 'Resolutions'" in texts, 'message box says %r' % texts)
+        s.screenshot('run-bad-speed-box.png')
+        s.xdotool('key', 'Return')
+        wait_for('the box to go on Return', lambda: not s.message_box_texts(), timeout=30)
+        check(p.poll() is None, 'Return answers the box only: the saver still runs')
+        wait_for('the scene on the screen', lambda: image_stats(s.screenshot('probe.png'))[0] > 0.02)
+        goes_on(s, p, 'after the box')
+        changed = animates(s, 'run-bad-speed')
+        check(changed > 1000, 'only %d pixels changed in a second after the box' % changed)
+        s.xdotool('key', 'a')
+        s.wait_exit(p, 'the saver to end on the next key')
+
+
 def password():
     with session() as s:
         system = s.system_directory()
@@ -734,6 +754,7 @@ SCENARIOS = {
     'configure_bad_clock': configure_bad_clock,
     'run_mode': run_mode,
     'run_keys': run_keys,
+    'run_bad_speed': run_bad_speed,
     'password': password,
     'preview': preview,
     'preview_composition': preview_composition,

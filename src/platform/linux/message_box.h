@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace x11 {
+namespace linux_shell {
 
 // True when GTK could be started on the display.
 bool gtkAvailable();
@@ -13,4 +13,4 @@ bool gtkAvailable();
 // start.  With SAVER_DIAGNOSTICS=1 the text also goes to standard error.
 void showMessageBox(const std::string& text);
 
-}  // namespace x11
+}  // namespace linux_shell

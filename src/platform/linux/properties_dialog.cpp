@@ -1,4 +1,4 @@
-#include "platform/x11/properties_dialog.h"
+#include "platform/linux/properties_dialog.h"
 
 #include <gtk/gtk.h>
 
@@ -15,13 +15,13 @@
 #include "dialog/dialog_host.h"
 #include "dialog/layout.h"
 #include "dialog/properties_dialog.h"
-#include "platform/x11/message_box.h"
+#include "platform/linux/message_box.h"
 
 // Last: Xlib's macros (None, Font) would otherwise meet the dialog's names.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
-namespace x11 {
+namespace linux_shell {
 namespace {
 
 using dialog::Control;
@@ -378,4 +378,4 @@ void runPropertiesDialog(settings::KeyStore& store) {
   view.run();
 }
 
-}  // namespace x11
+}  // namespace linux_shell

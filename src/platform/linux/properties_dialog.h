@@ -6,10 +6,10 @@
 
 #include "settings/key_store.h"
 
-namespace x11 {
+namespace linux_shell {
 
 // Shows the dialog modally and returns when it is closed.  Without a
 // display it says so on standard error and returns.
 void runPropertiesDialog(settings::KeyStore& store);
 
-}  // namespace x11
+}  // namespace linux_shell

@@ -1,4 +1,4 @@
-#include "platform/x11/message_box.h"
+#include "platform/linux/message_box.h"
 
 #include <gtk/gtk.h>
 
@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace x11 {
+namespace linux_shell {
 
 bool gtkAvailable() {
   static const bool available = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return false;
+    // An X display, or a Wayland one (GTK picks its backend itself).
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) return false;
     return gtk_init_check(nullptr, nullptr) == TRUE;
   }();
   return available;
@@ -35,4 +37,4 @@ void showMessageBox(const std::string& text) {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-}  // namespace x11
+}  // namespace linux_shell
