@@ -502,12 +502,33 @@ def session_group():
             rect, inner = dialog["rect"], dialog["window_rect"]
             left = rect["x"] + inner["x"]
             top = rect["y"] + inner["y"] + inner["height"] - 352
+            # Drawn: no pixel of the desktop's colour over its client area.
+            def drawn():
+                width, _, pixels = shot(session, session.names[0], "dialog")
+                rows = [pixels[3 * (y * width + left):3 * (y * width + left + 199)] for y in range(top, top + 352)]
+                return not any(bytes(BACKGROUND) in row for row in rows)
+            wait_until(drawn, 30, "the dialog drawn at %d, %d" % (left, top), interval=0.2)
             # RadioButton6 "Rotate" sits at 8, 16 in GroupBox4 at 96, 64.
-            pointer("at", left + 96 + 8 + 6, top + 64 + 16 + 8, 1280, 1024)
-            pointer("click", "left")
+            # GTK takes a click for a control once the pointer has come over
+            # it: it is moved there, then a pixel about.
+            # Just after the dialog opens, sway at times delivers the pointer's
+            # entering and then neither motion nor buttons (the client's
+            # protocol log shows none): the click is given again, a few
+            # times at most, while nothing was stored.
             want["Rot"] = 1
-            wait_until(lambda: stored(settings) == want, 10, '"Rot" 1 in the settings file after a click on "Rotate"')
-            check(True, 'a click on "Rotate" stores "Rot" 1 and keeps the others')
+            for clicks in range(1, 6):
+                pointer("at", left + 96 + 8 + 6, top + 64 + 16 + 8, 1280, 1024)
+                pointer("move", 1, 0)
+                pointer("move", -1, 0)
+                pointer("click", "left")
+                try:
+                    wait_until(lambda: stored(settings) == want, 4, '"Rot" 1 after a click on "Rotate"')
+                    break
+                except Failure:
+                    if stored(settings).get("Rot", 0) != 0 or clicks == 5:
+                        raise
+            check(stored(settings) == want, 'a click on "Rotate" stores "Rot" 1 and keeps the others (%d click%s '
+                  'given)' % (clicks, "" if clicks == 1 else "s"))
 
 
 class KWin:
