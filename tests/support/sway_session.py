@@ -166,7 +166,7 @@ class Sway:
         # The checked builds' settings reach what sway starts.
         env.update((k, v) for k, v in os.environ.items() if k.endswith("SAN_OPTIONS"))
         env.update(backend_env)
-        process = subprocess.Popen(as_user(self.user, ["sway", "-c", config]), env=env, cwd=self.home,
+        process = subprocess.Popen(as_user(self.user, ["sway"] + (["-d"] if os.environ.get("SWAY_DEBUG") else []) + ["-c", config]), env=env, cwd=self.home,
                                    stdout=log, stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
         self.processes.append(process)
         sock = [None]

@@ -497,38 +497,57 @@ def session_group():
             check(True, "/c with no X server opens the Properties dialog as a Wayland window")
             want = {"Resolutions": 3, "Clock": 1, "Rot": 0, "Star": 0}
             wait_until(lambda: stored(settings) == want, 10, "the defaults in the settings file")
-            # The client area (199 x 352) is the bottom of the window's
-            # geometry, under the title bar GTK draws itself.
-            rect, inner = dialog["rect"], dialog["window_rect"]
-            left = rect["x"] + inner["x"]
-            top = rect["y"] + inner["y"] + inner["height"] - 352
-            # Drawn: no pixel of the desktop's colour over its client area.
-            def drawn():
-                width, _, pixels = shot(session, session.names[0], "dialog")
-                rows = [pixels[3 * (y * width + left):3 * (y * width + left + 199)] for y in range(top, top + 352)]
-                return not any(bytes(BACKGROUND) in row for row in rows)
-            wait_until(drawn, 30, "the dialog drawn at %d, %d" % (left, top), interval=0.2)
+            # Where the dialog is, as the picture shows it (sway's tree may
+            # tell of a place it has not yet drawn): the box of what is not
+            # the desktop, the same in two pictures in a row.  sway frames it
+            # with a border of equal width left, right and below, and its
+            # title bar above; the client area is 199 x 352.
+            def placed():
+                width, height, pixels = shot(session, session.names[0], "dialog")
+                desk = bytes(BACKGROUND) * width
+                rows = [y for y in range(height) if pixels[3 * y * width:3 * (y + 1) * width] != desk]
+                if not rows:
+                    return None
+                middle = pixels[3 * (rows[len(rows) // 2]) * width:3 * (rows[len(rows) // 2] + 1) * width]
+                columns = [x for x in range(width) if middle[3 * x:3 * x + 3] != bytes(BACKGROUND)]
+                return columns[0], rows[0], columns[-1], rows[-1]
+            last = [None]
+
+            def steady():
+                now, before = placed(), last[0]
+                last[0] = now
+                return now and now == before and now
+            x0, y0, x1, y1 = wait_until(steady, 30, "the dialog drawn in one place", interval=0.2)
+            border = (x1 - x0 + 1 - 199) // 2
+            check(0 <= border <= 8 and y1 - y0 + 1 >= 352 + border,
+                  "the dialog is drawn at %d, %d ... %d, %d, a %d x 352 client area in a border of %d" % (
+                      x0, y0, x1, y1, 199, border))
+            left, top = x0 + border, y1 - border - 352 + 1
             # RadioButton6 "Rotate" sits at 8, 16 in GroupBox4 at 96, 64.
-            # GTK takes a click for a control once the pointer has come over
-            # it: it is moved there, then a pixel about.
-            # Just after the dialog opens, sway at times delivers the pointer's
-            # entering and then neither motion nor buttons (the client's
-            # protocol log shows none): the click is given again, a few
-            # times at most, while nothing was stored.
-            want["Rot"] = 1
-            for clicks in range(1, 6):
-                pointer("at", left + 96 + 8 + 6, top + 64 + 16 + 8, 1280, 1024)
+            x, y = left + 96 + 8 + 6, top + 64 + 16 + 8
+
+            def control():
+                width, _, pixels = shot(session, session.names[0], "dialog")
+                return b"".join(pixels[3 * (row * width + x - 10):3 * (row * width + x + 70)]
+                                for row in range(y - 10, y + 10))
+            # The click once GTK shows the pointer over the control (its
+            # highlight), the pointer moved there and a pixel about.
+            idle = control()
+            for moves in range(1, 6):
+                pointer("at", x, y, 1280, 1024)
                 pointer("move", 1, 0)
                 pointer("move", -1, 0)
-                pointer("click", "left")
                 try:
-                    wait_until(lambda: stored(settings) == want, 4, '"Rot" 1 after a click on "Rotate"')
+                    wait_until(lambda: control() != idle, 5, "the control highlighted under the pointer")
                     break
                 except Failure:
-                    if stored(settings).get("Rot", 0) != 0 or clicks == 5:
+                    if moves == 5:
                         raise
-            check(stored(settings) == want, 'a click on "Rotate" stores "Rot" 1 and keeps the others (%d click%s '
-                  'given)' % (clicks, "" if clicks == 1 else "s"))
+            pointer("click", "left")
+            want["Rot"] = 1
+            wait_until(lambda: stored(settings) == want, 10, '"Rot" 1 in the settings file after a click on "Rotate"')
+            check(True, 'a click on "Rotate" stores "Rot" 1 and keeps the others (the pointer brought over it %d '
+                  'time%s before it was highlighted)' % (moves, "" if moves == 1 else "s"))
 
 
 class KWin:
