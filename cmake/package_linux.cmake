@@ -1,10 +1,11 @@
 # The Linux packages: `cmake --build --preset linux --target package` writes
 # quenvold-screensaver_<version>_<arch>.deb and, when rpmbuild is installed,
 # quenvold-screensaver-<version>-<release>.<arch>.rpm with the same files.
-# The hack and its XML are installed by src/platform/x11; this adds what a
-# user's system expects around them (a command on the PATH, the man page, the
-# menu entry and its icon, the theme entry of MATE's and Xfce's screen
-# savers, the licence) and the package settings.
+# The hack (built in src/platform/linux) and its XML are installed by
+# src/platform/x11; this adds what a user's system expects around them (a
+# command on the PATH, the man page, the menu entry and its icon, the theme
+# entry of MATE's and Xfce's screen savers, the licence) and the package
+# settings.
 if(WIN32)
   return()
 endif()
@@ -88,6 +89,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <name>_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_RELEASE "")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the hack links come from dpkg-shlibdeps (rpmbuild reads
+# them the same way): the X and GTK ones, and the Wayland shell's client
+# library, EGL on wl_egl_window and xkbcommon (libwayland-client0,
+# libwayland-egl1, libegl1, libxkbcommon0).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # OpenGL is loaded at run time (libGL.so.1, else libOpenGL.so.0), which the
 # package tools cannot see in the hack's libraries: named here, with a GLX

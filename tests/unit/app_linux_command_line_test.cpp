@@ -3,6 +3,8 @@
 // from grabbing the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/linux_command_line.h"
 
 using app::LinuxCommandLine;
@@ -56,6 +58,10 @@ TEST(LinuxCommandLine, ModesAndXScreenSaverSwitches) {
     EXPECT_EQ(got.cmd.mode, c.mode) << joined(c.args);
     EXPECT_EQ(got.cmd.handle, c.handle) << joined(c.args);
     EXPECT_EQ(got.windowId, c.windowId) << joined(c.args);
+    // -root names an X window to draw into (XScreenSaver's), /s does not.
+    const bool root = std::count(c.args.begin(), c.args.end(), "-root") +
+                      std::count(c.args.begin(), c.args.end(), "--root");
+    EXPECT_EQ(got.root, root) << joined(c.args);
   }
 }
 

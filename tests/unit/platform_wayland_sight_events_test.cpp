@@ -18,10 +18,13 @@ TEST(WaylandFrameWatch, AFrameUnansweredForASecondIsHiddenAndItsAnswerShowsItAga
   EXPECT_LE(watch.msUntilLook(t0 + 500ms), 501);
   // Another frame asked while one waits does not restart the wait.
   watch.asked(t0 + 900ms);
+  EXPECT_FALSE(watch.unseen());
   EXPECT_EQ(watch.look(t0 + 1001ms), T::Hidden);
+  EXPECT_TRUE(watch.unseen());
   EXPECT_EQ(watch.look(t0 + 5s), std::nullopt);  // said once
   EXPECT_EQ(watch.msUntilLook(t0 + 5s), -1);
   EXPECT_EQ(watch.answered(), T::Shown);
+  EXPECT_FALSE(watch.unseen());
   EXPECT_EQ(watch.answered(), std::nullopt);
 }
 

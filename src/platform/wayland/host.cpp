@@ -118,9 +118,10 @@ void WaylandHost::connect(app::EventSink& core) {
 }
 
 void WaylandHost::makeScene(wl_output* output) {
+  // The old surface's frame is never answered; the new one's first answer
+  // tells whether anybody sees the scene.
   if (frameCallback_) wl_callback_destroy(frameCallback_);
   frameCallback_ = nullptr;
-  frames_.answered();
   gl_->detach();
   scene_ = std::make_unique<ShellSurface>(*connection_, kind_, output);
   ShellSurface& s = *scene_;
@@ -146,13 +147,10 @@ void WaylandHost::makeScene(wl_output* output) {
       quit_ = true;
       return;
     }
-    // Its output went away: the scene moves to one that remains.
-    roles_.sceneLost();
-    const auto to = roles_.fallback();
-    const Output* o = to ? connection_->find(*to) : nullptr;
-    if (o) covers_->remove(o->id);
-    makeScene(o ? o->output : nullptr);
-    scene_->show();
+    // Its output went away: the scene moves to one that remains, once this
+    // callback of the old surface has returned.
+    sceneClosed_ = true;
+    arrangePending_ = true;
   };
 }
 
@@ -160,8 +158,11 @@ void WaylandHost::sceneConfigured() {
   if (!scene_ || !scene_->configured()) return;
   const Output* o = sceneOutput();
   const BufferPlan plan = scene_->plan(o ? o->scale : 1);
-  const bool changed = plan.width != plan_.width || plan.height != plan_.height || plan.scale != plan_.scale;
+  const std::optional<OutputId> on = o ? std::optional<OutputId>(o->id) : std::nullopt;
+  const bool changed =
+      plan.width != plan_.width || plan.height != plan_.height || plan.scale != plan_.scale || on != planOutput_;
   plan_ = plan;
+  planOutput_ = on;
   scene_->apply(plan_);
   gl_->resize(plan_.width, plan_.height);
   if (o) dpi_ = linux_shell::pixelsPerInch(o->modeWidth, o->millimetresWide, int(96 * plan_.scale + 0.5));
@@ -172,24 +173,29 @@ void WaylandHost::sceneConfigured() {
     activated_ = true;
     report(app::ShellEvent::Type::Activated);
   }
-  // A frame must be committed now: the first one maps the surface, and a
-  // new size takes effect with the next buffer.
-  if (frameCallback_) {
-    wl_callback_destroy(frameCallback_);
-    frameCallback_ = nullptr;
-    frames_.answered();
-  }
+  // The configure is answered by a commit now, whether or not a frame is
+  // on its way: the first maps the surface, and a new size takes effect
+  // with the next buffer.
+  mustCommit_ = true;
 }
 
 void WaylandHost::arrange() {
   arrangePending_ = false;
+  if (sceneClosed_) {
+    sceneClosed_ = false;
+    roles_.sceneLost();
+    const auto to = roles_.fallback();
+    const Output* o = to ? connection_->find(*to) : nullptr;
+    if (o) covers_->remove(o->id);
+    makeScene(o ? o->output : nullptr);
+    scene_->show();
+  }
   const auto scene = roles_.scene();
   if (scene && shownSceneOn_ && *scene != *shownSceneOn_)
     if (const Output* o = connection_->find(*scene)) diagnostics("scene moved to output " + o->name);
   if (scene && scene != shownSceneOn_) {
     shownSceneOn_ = scene;
     // The new output's scale, pixels and name.
-    plan_ = {};
     sceneConfigured();
   }
   covers_->place(roles_.covered());
@@ -225,13 +231,7 @@ void WaylandHost::frameDone() {
   if (const auto sight = frames_.answered()) report(*sight);
 }
 
-void WaylandHost::paint() {
-  // Only when the compositor asked for a frame: while one is on its way,
-  // repaint requests merge into the next.
-  if (!repaintPending_ || !scene_ || !scene_->configured() || frameCallback_) return;
-  repaintPending_ = false;
-  gl_->makeCurrent();
-  report(app::ShellEvent::Type::Paint);
+void WaylandHost::askForFrame() {
   static const wl_callback_listener listener = {[](void* data, wl_callback* callback, std::uint32_t) {
     wl_callback_destroy(callback);
     static_cast<WaylandHost*>(data)->frameDone();
@@ -239,6 +239,30 @@ void WaylandHost::paint() {
   frameCallback_ = wl_surface_frame(scene_->surface());
   wl_callback_add_listener(frameCallback_, &listener, this);
   frames_.asked(FrameWatch::Clock::now());
+}
+
+bool WaylandHost::paintDue() const {
+  if (!scene_ || !scene_->configured()) return false;
+  // Only when the compositor asked for a frame: while one is on its way,
+  // repaint requests merge into the next.
+  return (repaintPending_ && !frameCallback_) || mustCommit_;
+}
+
+void WaylandHost::paint() {
+  if (!paintDue()) return;
+  if (mustCommit_ && frames_.unseen()) {
+    // Nobody sees it: the frame shown stays, the configure is acknowledged,
+    // and the frame asked for says when it shows again.
+    mustCommit_ = false;
+    if (!frameCallback_) askForFrame();
+    wl_surface_commit(scene_->surface());
+    return;
+  }
+  repaintPending_ = false;
+  mustCommit_ = false;
+  gl_->makeCurrent();
+  report(app::ShellEvent::Type::Paint);
+  if (!frameCallback_) askForFrame();
   gl_->swapBuffers();  // commits the surface with the frame callback
 }
 
@@ -280,8 +304,7 @@ bool WaylandHost::waitForWork() {
   }
   const int stopFd = linux_shell::stopSignalFd();
   pollfd fds[3] = {{wl_display_get_fd(d), POLLIN, 0}, {tickFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
-  const bool drawNow = repaintPending_ && !frameCallback_ && scene_ && scene_->configured();
-  const int timeout = drawNow || arrangePending_ ? 0 : frames_.msUntilLook(FrameWatch::Clock::now());
+  const int timeout = paintDue() || arrangePending_ ? 0 : frames_.msUntilLook(FrameWatch::Clock::now());
   int n;
   do n = poll(fds, stopFd >= 0 ? 3 : 2, timeout);
   while (n < 0 && errno == EINTR);

@@ -75,6 +75,8 @@ class WaylandHost final : public app::Host {
   void outputChanged(Output& output);
   void outputGone(Output& output);
   void frameDone();
+  void askForFrame();
+  bool paintDue() const;
   void paint();
   bool waitForWork();
   void report(app::ShellEvent::Type type);
@@ -95,13 +97,16 @@ class WaylandHost final : public app::Host {
   wl_callback* frameCallback_ = nullptr;
   std::optional<OutputId> shownSceneOn_;  // the output the scene was last said to be on
   BufferPlan plan_;
+  std::optional<OutputId> planOutput_;  // the output plan_ was made for
   int tickFd_ = -1;
   int dpi_ = 96;
   bool keysHooked_ = false;
   bool shown_ = false;  // the loop showed the scene: from then on ticks are taken
   bool activated_ = false;
   bool arrangePending_ = false;
+  bool sceneClosed_ = false;  // the compositor closed the scene's surface
   bool repaintPending_ = false;
+  bool mustCommit_ = false;  // a configure waits for its commit
   bool quit_ = false;
   bool gone_ = false;
 };

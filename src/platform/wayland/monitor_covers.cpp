@@ -10,6 +10,16 @@
 
 namespace wayland {
 
+namespace {
+
+// The side of the small black buffer stretched over an output.  Not one
+// pixel: a compositor that scales in 16.16 fixed point (pixman) rounds a
+// stretch of one pixel over 1080 rows to a step that samples past the
+// buffer's edge, and the last rows show the desktop.
+constexpr int kSmallSide = 64;
+
+}  // namespace
+
 MonitorCovers::~MonitorCovers() {
   if (abandoned_) return;
   for (auto& [id, cover] : covers_)
@@ -50,6 +60,12 @@ void MonitorCovers::place(const std::vector<OutputId>& ids) {
       ++it;
     }
   }
+  for (auto& [id, cover] : covers_) {
+    if (!cover.closed || !cover.shell) continue;
+    if (cover.buffer) wl_buffer_destroy(cover.buffer);
+    cover.buffer = nullptr;
+    cover.shell.reset();
+  }
   for (OutputId id : ids) {
     if (covers_.count(id)) continue;
     Output* output = connection_.find(id);
@@ -63,13 +79,10 @@ void MonitorCovers::place(const std::vector<OutputId>& ids) {
       if (it != covers_.end()) fill(id, it->second);
     };
     shell.scaleChanged = shell.configuredNow;
+    // Destroyed at the next place() or remove(), not inside its own callback.
     shell.closed = [this, id] {
       auto it = covers_.find(id);
-      if (it == covers_.end()) return;
-      it->second.closed = true;
-      if (it->second.buffer) wl_buffer_destroy(it->second.buffer);
-      it->second.buffer = nullptr;
-      it->second.shell.reset();
+      if (it != covers_.end()) it->second.closed = true;
     };
     shell.show();
   }
@@ -94,7 +107,7 @@ void MonitorCovers::fill(OutputId id, Cover& cover) {
   const BufferPlan plan = shell.plan(output->scale);
   wl_buffer* buffer = nullptr;
   if (shell.viewport()) {
-    if (!pixel_) pixel_ = blackBuffer(1, 1);
+    if (!pixel_) pixel_ = blackBuffer(kSmallSide, kSmallSide);
     buffer = pixel_;
     wl_surface_set_buffer_scale(shell.surface(), 1);
     wp_viewport_set_destination(shell.viewport(), shell.logicalWidth(), shell.logicalHeight());

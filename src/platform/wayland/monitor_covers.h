@@ -1,8 +1,8 @@
 #pragma once
 // Run mode's black covers over the outputs beside the scene's: one
-// surface per output, showing one black pixel that wp_viewporter stretches
-// over the output (without the viewporter, one black buffer of the
-// output's size).  Drawn once when configured, never per frame.
+// surface per output, showing a small black buffer that wp_viewporter
+// stretches over the output (without the viewporter, one black buffer of
+// the output's size).  Drawn once when configured, never per frame.
 
 #include <wayland-client.h>
 
@@ -49,7 +49,7 @@ class MonitorCovers {
   Connection& connection_;
   ShellKind kind_;
   std::map<OutputId, Cover> covers_;
-  wl_buffer* pixel_ = nullptr;  // the one black pixel all covers show
+  wl_buffer* pixel_ = nullptr;  // the small black buffer all covers show
   bool abandoned_ = false;
 };
 

@@ -25,6 +25,8 @@ class FrameWatch {
   // Milliseconds until look() could change something; -1 for never.
   int msUntilLook(Clock::time_point now) const;
   bool waiting() const { return waiting_; }
+  // Hidden was said and no answer came since.
+  bool unseen() const { return unseen_; }
 
  private:
   Clock::time_point askedAt_{};

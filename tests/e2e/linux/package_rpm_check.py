@@ -160,6 +160,10 @@ def main():
         libraries = {r.split('(')[0] for r in requires if re.match(r'^lib[^ ()]+\.so[^ ()]*\(', r)}
         check(linked and libraries == needed, 'requires the libraries %r, the hack needs %r' % (
             sorted(libraries), sorted(needed)))
+        # The Wayland shell's own: the client library, EGL on it, xkbcommon.
+        for library in ('libwayland-client.so.0', 'libwayland-egl.so.1', 'libEGL.so.1', 'libxkbcommon.so.0'):
+            check(library in linked and library in libraries,
+                  'the Wayland shell\'s %s is not linked and required' % library)
         others = [r for r in requires if r.split('(')[0] not in libraries and not r.startswith(('rpmlib(', 'rtld('))]
         check(not others, 'requirements beside the libraries: %r' % others)
         depends = {d.strip().split()[0] for d in field('Depends').split(',')}
