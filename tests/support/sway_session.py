@@ -14,7 +14,9 @@ root).  Everything started in the session, also what sway starts itself
 failure too.
 
 Pictures come from grim (screencopy), keys from wtype (a virtual
-keyboard), the pointer from the tests' own wayland_pointer.
+keyboard), the pointer from the tests' own wayland_pointer.  With
+SWAY_DEBUG set, sway logs at its debug level (the logs go to the
+artifacts folder).
 """
 
 import ctypes

@@ -648,5 +648,4 @@ def test():
 
 
 if __name__ == "__main__":
-    main_test = test
-    harness.main(main_test)
+    harness.main(test)
