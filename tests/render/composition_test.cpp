@@ -1,11 +1,13 @@
 // The composition at every viewer size: a viewer that is not 800 x 600 shows
 // the 800 x 600 picture scaled uniformly to fit, about its centre.  Judged
-// by where the rings and balls and the clock's digits land.
+// by where the rings and balls and the clock's digits land, and by the star
+// sphere's points: as wide as the scale, each where the fit carries it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "render/renderer.h"
 #include "scene/projection.h"
 #include "settings/memory_key_store.h"
+#include "settings/settings.h"
 
 using namespace render;
 
@@ -164,5 +167,146 @@ TEST_F(Composition, TheDesignSizeIsDrawnExactlyAsWithoutTheFit) {
       renderer.release();
     }
     EXPECT_EQ(fitted, plain) << (clockOnly ? "clock" : "whole frame");
+  }
+}
+
+namespace {
+
+// The star sphere's points as drawn: each lit blob of pixels (4-connected)
+// with its centre and width.
+struct Points {
+  int w = 0, h = 0;
+  std::vector<char> lit;  // per pixel
+  std::vector<std::pair<double, double>> centres;  // of the blobs away from the edges
+  std::map<int, int> widths;                        // blob width -> how many such blobs
+  int commonWidth() const {
+    int best = 0, seen = 0;
+    for (const auto& [width, n] : widths)
+      if (n > seen) best = width, seen = n;
+    return best;
+  }
+  // A lit pixel within `reach` of (x, y).
+  bool litNear(double x, double y, double reach) const {
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py)
+      for (int px = int(std::floor(x - reach)); px <= int(std::ceil(x + reach)); ++px)
+        if (px >= 0 && py >= 0 && px < w && py < h && lit[size_t(py) * w + px]) return true;
+    return false;
+  }
+};
+
+Points findPoints(const std::vector<std::uint8_t>& rgba, int w, int h) {
+  Points out;
+  out.w = w, out.h = h;
+  out.lit.resize(size_t(w) * h);
+  for (size_t i = 0; i < out.lit.size(); ++i) out.lit[i] = rgba[i * 4] + rgba[i * 4 + 1] + rgba[i * 4 + 2] > 60;
+  std::vector<char> seen(out.lit.size(), 0);
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (seen[size_t(y) * w + x] || !out.lit[size_t(y) * w + x]) continue;
+      Box b{x, y, x, y};
+      stack.assign(1, {x, y});
+      seen[size_t(y) * w + x] = 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        b.x0 = std::min(b.x0, px), b.x1 = std::max(b.x1, px);
+        b.y0 = std::min(b.y0, py), b.y1 = std::max(b.y1, py);
+        const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+        for (const auto& [nx, ny] : next) {
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const size_t at = size_t(ny) * w + nx;
+          if (seen[at] || !out.lit[at]) continue;
+          seen[at] = 1;
+          stack.emplace_back(nx, ny);
+        }
+      }
+      if (b.x0 == 0 || b.y0 == 0 || b.x1 == w - 1 || b.y1 == h - 1) continue;
+      // Pixel edges: a blob over pixels x0 ... x1 is centred at (x0 + x1 + 1) / 2.
+      out.centres.emplace_back((b.x0 + b.x1 + 1) / 2.0, (b.y0 + b.y1 + 1) / 2.0);
+      ++out.widths[b.x1 - b.x0 + 1];
+    }
+  return out;
+}
+
+// The saver with the star sphere turned on (clock off, Balance) after 500
+// ticks, drawn with everything but the star sphere hidden.
+class StarSphere : public ::testing::Test {
+ protected:
+  StarSphere() : store_(withStars()), sim_(store_) {
+    sim_.runTicks(500);
+    for (const auto& c : sim_.window().sceneForTesting().root().children())
+      if (c->kind() != scene::Kind::TGLLightSource && c->kind() != scene::Kind::TGLCamera)
+        c->setVisible(c->name() == "Sphere20" && c->Visible());
+  }
+  static settings::MemoryKeyStore withStars() {
+    settings::MemoryKeyStore store;
+    store.setInt(settings::kSettingsKey, "Star", 1);
+    store.setInt(settings::kSettingsKey, "Clock", 0);
+    return store;
+  }
+
+  Points draw(int w, int h) {
+    HeadlessContext context(w, h);
+    Renderer renderer(context.gl());
+    renderer.initContext(context.colorBits());
+    renderer.drawFrame(sim_.window().scene(), w, h, 96);
+    std::vector<std::uint8_t> rgba;
+    context.readPixels(rgba);
+    renderer.release();
+    return findPoints(rgba, w, h);
+  }
+
+  settings::MemoryKeyStore store_;
+  app::Simulation sim_;
+};
+
+// The share of `from`'s points that land on a lit pixel of `to` when
+// carried by `place` (within `reach` pixels).
+template <typename Place>
+double shareFound(const Points& from, const Points& to, Place place, double reach) {
+  int found = 0, inside = 0;
+  for (const auto& [x, y] : from.centres) {
+    const auto [tx, ty] = place(x, y);
+    if (tx < reach || ty < reach || tx > to.w - reach || ty > to.h - reach) continue;
+    ++inside;
+    found += to.litNear(tx, ty, reach);
+  }
+  return inside ? double(found) / inside : 0;
+}
+
+}  // namespace
+
+TEST_F(StarSphere, PointsGrowWithThePictureAndLandWhereTheDesignPutsThem) {
+  const Points design = draw(800, 600);
+  // The design: a sky of single-pixel points (the setting turned the
+  // sphere on; hidden, nothing at all would be drawn).
+  ASSERT_GT(design.centres.size(), 100u) << "the star sphere is not drawn";
+  EXPECT_EQ(design.commonWidth(), 1);
+
+  struct Size {
+    int w, h;
+  };
+  // Larger screens of other shapes, and the little preview window.
+  for (const Size size : {Size{1920, 1080}, Size{3840, 2160}, Size{1280, 1024}, Size{152, 112}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    const scene::DesignFit fit = scene::designFit(size.w, size.h);
+    const double s = fit.scale;
+    const Points got = draw(size.w, size.h);
+    // GL rounds a point's size to whole pixels; never below one.
+    const int want = std::max(1, int(std::lround(s)));
+    EXPECT_EQ(got.commonWidth(), want) << "points drawn " << got.commonWidth() << " pixels wide at scale " << s;
+    // Each point of the design where the fit carries it, and each point
+    // drawn where the fit carries one of the design's.
+    const double there = shareFound(
+        design, got, [&](double x, double y) { return std::pair{fit.x(x), fit.y(y)}; }, 1 + s);
+    const double back = shareFound(
+        got, design, [&](double x, double y) { return std::pair{(x - fit.offsetX) / s, (y - fit.offsetY) / s}; },
+        1 + 1 / s);
+    EXPECT_GT(there, 0.97) << "design points found at their scaled places";
+    EXPECT_GT(back, 0.97) << "points drawn where the design has none";
+    if (s >= 1) {
+      EXPECT_GT(got.centres.size(), design.centres.size() / 2) << "points lost";
+    }
   }
 }

@@ -4,7 +4,10 @@
 #include <GL/glx.h>
 
 #include <cstdio>
+#include <string>
 #include <type_traits>
+
+#include "app/diagnostics.h"
 
 namespace x11 {
 
@@ -28,7 +31,7 @@ struct FpsOverlay::Gl {
 };
 
 FpsOverlay::FpsOverlay(Display* dpy, Resolve resolve, const void* from)
-    : dpy_(dpy), resolve_(resolve), from_(from) {}
+    : dpy_(dpy), resolve_(resolve), from_(from), record_(app::Diagnostics::enabledByEnvironment()) {}
 
 FpsOverlay::~FpsOverlay() {
   // The display lists go with the drawing context.
@@ -89,12 +92,19 @@ void FpsOverlay::draw(int width, int height) {
   if (seconds >= 1.0) {
     rate_ = (frames_ - 1) / seconds;
     measured_ = true;
+    recorded_ = false;
     frames_ = 1;
     since_ = now;
   }
   if (!prepare()) return;
 
   const std::string line = text(rate_, measured_);
+  if (record_ && !recorded_) {
+    // With diagnostics on, the very text drawn, once per measurement.
+    std::fprintf(stderr, "fps overlay: %s\n", line.c_str());
+    std::fflush(stderr);
+    recorded_ = true;
+  }
   const int x = 10, y = 10 + font_->descent;
   gl_->pushAttrib(GL_ALL_ATTRIB_BITS);
   gl_->matrixMode(GL_PROJECTION);

@@ -27,6 +27,8 @@ class FpsOverlay {
   void draw(int width, int height);
 
   // The text shown: "FPS: 59.9", "FPS: ..." before the first second ends.
+  // With SAVER_DIAGNOSTICS=1 each new text is also written to standard
+  // error as "fps overlay: FPS: 59.9", when first drawn.
   static std::string text(double framesPerSecond, bool measured);
 
  private:
@@ -44,6 +46,9 @@ class FpsOverlay {
   int frames_ = 0;
   double rate_ = 0;
   bool measured_ = false;
+  // SAVER_DIAGNOSTICS=1: each new text goes to standard error as drawn.
+  bool record_ = false;
+  bool recorded_ = false;
   std::chrono::steady_clock::time_point since_{};
 };
 
