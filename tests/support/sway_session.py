@@ -320,11 +320,20 @@ class Sway:
         if position:
             args += ["pos", position[0], position[1]]
         self.swaymsg(*args)
+        asked = [time.monotonic()]
 
         def applied():
             o = self.output(name)
             mode = o and o.get("current_mode") or {}
-            return (mode.get("width"), mode.get("height")) == (width, height) and abs(o["scale"] - scale) < 1e-6
+            if (mode.get("width"), mode.get("height")) == (width, height) and abs(o["scale"] - scale) < 1e-6:
+                return True
+            # In the nested session the outer sway may still lay out the
+            # output's window when the mode is asked for, and give it the
+            # size it chose: then the mode is asked for again.
+            if time.monotonic() - asked[0] > 1:
+                self.swaymsg(*args)
+                asked[0] = time.monotonic()
+            return False
         _wait(applied, 30, "output %s at %dx%d scale %s" % (name, width, height, scale))
 
     def create_output(self):
