@@ -98,7 +98,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # package tools cannot see in the hack's libraries: named here, with a GLX
 # vendor to draw through, as Debian's own GL programs have them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0 | libglx-vendor, libopengl0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+# The daemon, and the GL visual finder it asks for a GL hack's visual
+# (xscreensaver-gl-visual): without it the daemon cannot run a GL hack.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, xscreensaver-gl")
 # Stripped: the debug information stays in the build tree.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE OFF)
@@ -125,7 +127,7 @@ if(QUENVOLD_RPMBUILD)
   # variable for it): the hack runs without XScreenSaver too.
   execute_process(COMMAND ${QUENVOLD_RPMBUILD} --querytags OUTPUT_VARIABLE rpm_tags ERROR_QUIET)
   if(rpm_tags MATCHES "(^|\n)RECOMMENDS\n")
-    string(APPEND QUENVOLD_RPM_DEFINES "\nRecommends: xscreensaver")
+    string(APPEND QUENVOLD_RPM_DEFINES "\nRecommends: xscreensaver\nRecommends: xscreensaver-gl")
   endif()
   # The OpenGL libraries the hack loads at run time, which rpmbuild's
   # reading of its libraries cannot see (the GLX vendor comes with libGL's

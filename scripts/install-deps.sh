@@ -15,7 +15,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy xserver-xephyr tigervnc-standalone-server
   weston xwayland x11-xserver-utils
   xscreensaver xscreensaver-data xscreensaver-gl dpkg-dev lintian man-db
-  nsis rpm
+  nsis rpm ccache
   mate-screensaver dbus-daemon libglib2.0-bin dconf-gsettings-backend dconf-service
   xsecurelock sway swayidle
   libwayland-dev wayland-protocols libxkbcommon-dev librust-wayland-protocols-dev libegl-dev grim wtype

@@ -60,10 +60,16 @@ trap 'exit 130' INT TERM
 [[ -n $check ]] || git worktree add --detach "$wt" HEAD >/dev/null 2>&1 ||
   { echo "cannot make a worktree in $wt"; exit 1; }
 
-# The scratch tree's compiles hit the cache that other checkouts filled:
-# paths relative to the tree, the working directory left out of the hash.
-export CCACHE_BASEDIR=$wt CCACHE_NOHASHDIR=1
-export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+# With ccache (scripts/install-deps.sh installs it) the scratch tree's
+# compiles hit the cache that earlier runs filled: paths relative to the
+# tree, the working directory left out of the hash.  Without it every run
+# builds from scratch, which only takes longer.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$wt CCACHE_NOHASHDIR=1
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+elif [[ -z $check ]]; then
+  echo "(no ccache: every compile runs; scripts/install-deps.sh installs it)"
+fi
 jobs=${MUTANTS_JOBS:-2}
 # Left out: the package checks (they judge packaging and need the packages
 # built) and the long thread stress (races, a minute of its own).
@@ -79,6 +85,14 @@ build() {  # build PRESET [cmake --build arguments]: configure once, then increm
   fi
   (cd "$wt" && nice -n 10 cmake --build --preset "$preset" -j "$jobs" "$@") >>"$log" 2>&1
 }
+
+# The first errors of the build that just failed (the log is removed at the
+# end), indented under the row.
+build_errors() {
+  local lines
+  lines=$(sed -n "$(($1 + 1)),\$p" "$log")
+  grep -m 8 -E '(fatal )?error:|CMake Error|FAILED:' <<<"$lines" || tail -n 5 <<<"$lines"
+} 2>/dev/null
 
 # run_tests PRESET LABEL_REGEX [NAME_REGEX]: prints the name of the test
 # that failed and failed again alone; empty when none did.  A test that
@@ -110,7 +124,7 @@ run_tests() {
 label_regex() { local IFS='|'; echo "^($*)\$"; }
 
 total=0 caught=0 survived=0 stale=0 unbuilt=0
-survivors=()
+survivors=() unbuilt_ids=()
 while IFS=$'\t' read -r -u 3 id file expr labels tests fault note; do
   [[ -z $id || $id == \#* ]] && continue
   read -ra row_labels <<<"${labels//,/ }"
@@ -150,6 +164,8 @@ while IFS=$'\t' read -r -u 3 id file expr labels tests fault note; do
       for l in "${run_labels[@]}"; do [[ $l != e2e-windows ]] && { presets+=(linux); break; }; done
     names=""
     [[ $tests != - ]] && names=$tests
+    log_start=0
+    [[ -f $log ]] && log_start=$(wc -l <"$log")
     # The Windows clock is held to the Linux tree's saver-render.
     if [[ " ${presets[*]} " == *" windows "* && " ${presets[*]} " != *" linux "* ]] &&
       ! build linux --target saver_render; then
@@ -194,12 +210,13 @@ while IFS=$'\t' read -r -u 3 id file expr labels tests fault note; do
     cp "$scratch/original" "$target"
     case $result in
       caught*) caught=$((caught + 1)) ;;
-      DOES*) unbuilt=$((unbuilt + 1)) ;;
+      DOES*) unbuilt=$((unbuilt + 1)); unbuilt_ids+=("$id") ;;
       *) survived=$((survived + 1)); survivors+=("$id") ;;
     esac
   fi
   printf '%-28s %s\n' "$id" "$result"
   [[ $result == SURVIVED* && -n $note ]] && printf '%-28s   (%s)\n' "" "$note"
+  [[ $result == DOES* ]] && build_errors "$log_start" | sed 's/^/      /'
 done 3<"$table"
 
 if ((check)); then
@@ -208,7 +225,11 @@ else
   echo "caught $caught of $total (survived $survived, stale $stale, does not build $unbuilt)"
 fi
 ((${#survivors[@]})) && echo "survivors: ${survivors[*]}"
-# A stale row is an error of the table; a survivor a gap in the tests.
-((stale)) && exit 2
+# A row that does not build tested nothing: its change (or the tree) is
+# wrong, and the count above says nothing about it.
+((unbuilt)) && echo "FAILED: does not build: ${unbuilt_ids[*]}"
+# A stale or unbuilt row is an error of the table; a survivor a gap in the
+# tests.
+((stale || unbuilt)) && exit 2
 ((survived)) && exit 1
 exit 0

@@ -37,6 +37,24 @@ void Diagnostics::mayDrawAgain(const char* event) {
   seenAgainBy_ = event;
 }
 
+namespace {
+
+std::string modeText(const DisplayMode& m) {
+  return std::to_string(m.width) + "x" + std::to_string(m.height) + " at " + std::to_string(m.depth) + " bits";
+}
+
+}  // namespace
+
+std::string keptDesktopModeLine(const DisplayMode& desktop, const DisplayMode& asked, bool noneQualified) {
+  return "kept the desktop's mode " + modeText(desktop) + ": asked for " + modeText(asked) + " or more, and " +
+         (noneQualified ? "no mode the screen can switch to has that" : "the desktop's is the closest");
+}
+
+void Diagnostics::keptDesktopMode(const DisplayMode& desktop, const DisplayMode& asked, bool noneQualified) {
+  if (!sink_) return;
+  notes_(keptDesktopModeLine(desktop, asked, noneQualified).c_str());
+}
+
 void Diagnostics::countFrame() {
   if (sink_ && seenAgainAt_ >= 0) {
     char line[96];

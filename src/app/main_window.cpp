@@ -86,6 +86,10 @@ void MainWindow::ScreenSaver1Execute() {
     // Whether the switch worked does not matter: the window covers the
     // screen at whatever mode the display is in.
     if (host_.switchDisplayMode(modes_[best])) switchedIndex_ = best;
+    // Entry 0 is the desktop's mode: switching to it, or to an entry equal
+    // to it, changes nothing on the screen.
+    if (best == 0 || modes_[best] == modes_[0])
+      diagnostics_.keptDesktopMode(modes_[0], {kWantedWidth, kWantedHeight, kWantedDepth}, best == 0);
     host_.setNormalBounds(0, 0, kWantedWidth, kWantedHeight);
   } catch (...) {
     timer_.setEnabled(true);

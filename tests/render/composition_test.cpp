@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/simulation.h"
@@ -118,7 +125,105 @@ void expectNear(const Box& got, const Box& want, double tolerance) {
   EXPECT_NEAR(got.y1, want.y1, tolerance) << got << " for " << want;
 }
 
+// The box of the rings and balls as the end-to-end tests measure it in a
+// screenshot (picture_layout.nest_box): cells of a hundredth of the height
+// at least half of whose pixels are lit white, each with another such cell
+// among the eight around it.  Rows as glReadPixels gives them, bottom up;
+// only the width is used.
+Box nestBox(const std::vector<std::uint8_t>& rgba, int w, int h) {
+  const int cell = std::max(2, h / 100);
+  std::set<std::pair<int, int>> white;
+  for (int j = 0; (j + 1) * cell <= h; ++j)
+    for (int i = 0; (i + 1) * cell <= w; ++i) {
+      int n = 0;
+      for (int y = j * cell; y < (j + 1) * cell; ++y)
+        for (int x = i * cell; x < (i + 1) * cell; ++x) {
+          const std::uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+          n += p[0] >= 150 && p[1] >= 150 && p[2] >= 150;
+        }
+      if (2 * n >= cell * cell) white.insert({i, j});
+    }
+  Box b{w, h, -1, -1};
+  for (const auto& [i, j] : white) {
+    bool neighbour = false;
+    for (int di = -1; di <= 1; ++di)
+      for (int dj = -1; dj <= 1; ++dj) neighbour |= (di || dj) && white.count({i + di, j + dj});
+    if (!neighbour) continue;
+    b.x0 = std::min(b.x0, i * cell), b.y0 = std::min(b.y0, j * cell);
+    b.x1 = std::max(b.x1, (i + 1) * cell - 1), b.y1 = std::max(b.y1, (j + 1) * cell - 1);
+  }
+  return b.x1 < 0 ? Box{} : b;
+}
+
+// The figures the end-to-end tests hold a screenshot's nest to, from their
+// picture_layout.py: NEST_WIDTH = (low, high) and NEST_OFF_CENTRE.
+struct NestFigures {
+  int low = -1, high = -1, offCentre = -1;
+};
+
+NestFigures nestFiguresOfTheEndToEndTests() {
+  std::ifstream in(PICTURE_LAYOUT_PY);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  NestFigures f;
+  std::smatch m;
+  if (std::regex_search(s, m, std::regex(R"(\nNEST_WIDTH = \((\d+), (\d+)\))")))
+    f.low = std::stoi(m[1]), f.high = std::stoi(m[2]);
+  if (std::regex_search(s, m, std::regex(R"(\nNEST_OFF_CENTRE = (\d+))"))) f.offCentre = std::stoi(m[1]);
+  return f;
+}
+
 }  // namespace
+
+// The span of the rings and balls follows the pose: the tilted rings and
+// the balls riding them turn in and out of the picture's plane.  Over every
+// pose a run reaches (Balance at the default speed: every tick of a whole
+// swing, a half turn out and back each way; every other speed and Rotate
+// reach the same master angles, only more coarsely or in another order)
+// the span at the design size runs from the end-to-end tests' low figure
+// to their high one, and its middle strays from the picture's by at most
+// their figure, each reached within a cell.
+TEST(NestSpan, TheNestSpansItsWidthInEveryPose) {
+  const auto [low, high, offCentre] = nestFiguresOfTheEndToEndTests();
+  ASSERT_GT(low, 0) << "no NEST_WIDTH = (low, high) in " << PICTURE_LAYOUT_PY;
+  ASSERT_GT(offCentre, 0) << "no NEST_OFF_CENTRE = n in " << PICTURE_LAYOUT_PY;
+  settings::MemoryKeyStore store;
+  app::Simulation sim(store, "12:34:56");
+  forEachNode(sim.window().sceneForTesting().root(), [](scene::Node& n) {
+    if (n.kind() == scene::Kind::TSprite || n.kind() == scene::Kind::TCube || n.kind() == scene::Kind::THUDText)
+      n.setVisible(false);
+  });
+  constexpr int w = 800, h = 600, cell = h / 100;
+  // Speed 3: 540 ticks per half swing.
+  constexpr int kWholeSwing = 4 * 270;
+  HeadlessContext context(w, h);
+  Renderer renderer(context.gl());
+  renderer.initContext(context.colorBits());
+  std::vector<std::uint8_t> rgba;
+  int narrowest = w, widest = 0, narrowestAt = -1, widestAt = -1, farthestAt = -1;
+  double farthest = 0;
+  for (int tick = 1; tick <= kWholeSwing; ++tick) {
+    sim.runTicks(1);
+    renderer.drawFrame(sim.window().scene(), w, h, 96);
+    context.readPixels(rgba);
+    const Box nest = nestBox(rgba, w, h);
+    ASSERT_FALSE(nest.empty()) << "no rings or balls at tick " << tick;
+    const double off = std::abs((nest.x0 + nest.x1 + 1) / 2.0 - w / 2.0);
+    if (off > farthest) farthest = off, farthestAt = tick;
+    const int width = nest.x1 - nest.x0 + 1;
+    if (width < narrowest) narrowest = width, narrowestAt = tick;
+    if (width > widest) widest = width, widestAt = tick;
+  }
+  renderer.release();
+  EXPECT_GE(narrowest, low) << "at tick " << narrowestAt;
+  EXPECT_LE(widest, high) << "at tick " << widestAt;
+  // Figures looser than the drawing would let a wrongly scaled picture by.
+  EXPECT_LT(narrowest, low + cell) << "at tick " << narrowestAt;
+  EXPECT_GT(widest, high - cell) << "at tick " << widestAt;
+  EXPECT_LE(farthest, offCentre) << "at tick " << farthestAt;
+  EXPECT_GT(farthest, offCentre - cell) << "at tick " << farthestAt;
+}
 
 TEST_F(Composition, EverySizeShowsTheDesignScaledAboutItsCentre) {
   const auto [rings800, clock800] = measure(800, 600);

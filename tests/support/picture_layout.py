@@ -14,9 +14,16 @@ CLOCK_BLOCK = (300, 550, 508, 573.2)
 # 30-pixel cell and 3 pixels of spacing, at the text's scale of 0.8.
 CLOCK_ADVANCE = 26.4
 CLOCK_CELL = 24.0
-# The rings and balls at the design size, over a whole swing: their white
-# always spans at least this wide and never wider, centred on x = 400.
-NEST_WIDTH = (400, 520)
+# The rings and balls at the design size (800 x 600 at 96 pixels per inch),
+# as nest_box measures them, over every pose a run reaches (every tick of a
+# whole swing; the render test NestSpan.TheNestSpansItsWidthInEveryPose
+# draws them all): they span at least this wide and never wider, about
+# x = 400.  The span follows the pose: the tilted rings and the balls riding
+# them turn in and out of the picture's plane.
+NEST_WIDTH = (414, 516)
+# How far the middle of that span strays from x = 400 at most, over the
+# same poses: the widest part of the nest swings to one side and back.
+NEST_OFF_CENTRE = 49
 
 
 def design_fit(width, height):
@@ -24,6 +31,15 @@ def design_fit(width, height):
     (x offset + scale * x, y offset + scale * y)."""
     s = min(width / DESIGN[0], height / DESIGN[1])
     return s, width / 2 - s * DESIGN[0] / 2, height / 2 - s * DESIGN[1] / 2
+
+
+def scene_scale(width, height, dpi):
+    """How much larger than at the design size the scene's rings and balls
+    are drawn in a width x height viewer on a display of dpi pixels per
+    inch: the fit's scale, and the lens's field of view narrows as the
+    display's resolution grows above the design's 96 (the clock, drawn in
+    pixels, takes the fit's scale alone)."""
+    return design_fit(width, height)[0] * dpi / 96
 
 
 def scaled_box(box, width, height):
@@ -123,13 +139,17 @@ def clock_mismatch(shot, drawn):
     return worst
 
 
-def nest_box(picture, cell=None):
+def nest_box(picture, cell=None, lone_cells=False):
     """The box of the rings and balls: the cells (cell x cell pixels, about
     a hundredth of the picture's height) mostly of their lit white, so that
-    the stars, a few pixels each, do not count.  None when there is none."""
+    the stars, a few pixels each, do not count, and of those only the cells
+    with another such cell beside them (of the eight around): a star over a
+    bright ray of the slabs whitens a lone cell anywhere, while the balls
+    and the rings' lit stretches are several cells.  With lone_cells the
+    lone ones count too.  None when there is none."""
     width, height, pixels = picture
     cell = cell or max(2, height // 100)
-    box = None
+    white_cells = set()
     for cy in range(0, height - cell + 1, cell):
         for cx in range(0, width - cell + 1, cell):
             white = 0
@@ -138,8 +158,15 @@ def nest_box(picture, cell=None):
                 white += sum(1 for i in range(0, len(row), 3)
                              if row[i] >= 150 and row[i + 1] >= 150 and row[i + 2] >= 150)
             if white * 2 >= cell * cell:
-                box = (cx, cy, cx + cell - 1, cy + cell - 1) if box is None else (
-                    min(box[0], cx), min(box[1], cy), max(box[2], cx + cell - 1), max(box[3], cy + cell - 1))
+                white_cells.add((cx // cell, cy // cell))
+    box = None
+    for i, j in white_cells:
+        if not lone_cells and not any((i + di, j + dj) in white_cells
+                                      for di in (-1, 0, 1) for dj in (-1, 0, 1) if di or dj):
+            continue
+        cx, cy = i * cell, j * cell
+        box = (cx, cy, cx + cell - 1, cy + cell - 1) if box is None else (
+            min(box[0], cx), min(box[1], cy), max(box[2], cx + cell - 1), max(box[3], cy + cell - 1))
     return box
 
 

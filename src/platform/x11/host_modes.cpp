@@ -45,11 +45,13 @@ bool X11Host::switchDisplayMode(const app::DisplayMode& mode) {
     return false;
   }
   const RRMode id = randr_.modeFor(mode.width, mode.height);
+  const app::DisplayMode before = desktopMode();
   // Told first, so that a saver killed halfway still has its switch undone.
   if (guardian_) guardian_->switching(id);
   if (!randr_.set(mode.width, mode.height)) return false;
   switchedTo_ = id;
-  if (app::Diagnostics::enabledByEnvironment()) {
+  // The desktop's own mode changes nothing, which the core tells.
+  if (app::Diagnostics::enabledByEnvironment() && !(mode == before)) {
     const std::string line = "switched to " + std::to_string(mode.width) + "x" + std::to_string(mode.height) +
                              (randr_.emulated() ? " (emulated)" : "");
     writeDiagnosticsLine(line.c_str());

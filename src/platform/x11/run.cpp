@@ -33,6 +33,16 @@ bool isWindow(Display* dpy, Window window) {
   return !trap.failed() && ok;
 }
 
+// Why there is no X connection, and what to do about it.
+void sayWhyNoDisplay(const std::string& displayName) {
+  if (displayName.empty())
+    std::fputs("No X display is set: DISPLAY is unset or empty. Run the saver inside an X session, "
+               "or name the display with -display :0 (or DISPLAY=:0).\n",
+               stderr);
+  else
+    std::fprintf(stderr, "Cannot open the X display \"%s\".\n", displayName.c_str());
+}
+
 }  // namespace
 
 namespace x11 {
@@ -62,7 +72,7 @@ int runSaver(const app::LinuxCommandLine& line) {
       linux_shell::sayNoPasswordOfItsOwn();
       return 0;
     }
-    std::fprintf(stderr, "Cannot open the X display \"%s\".\n", displayName.c_str());
+    sayWhyNoDisplay(displayName);
     return 1;
   }
   x11::installErrorHandler();

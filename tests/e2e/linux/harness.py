@@ -77,7 +77,8 @@ def env_for_display(extra=None):
     env.pop("XSCREENSAVER_WINDOW", None)
     if extra:
         env.update(extra)
-    return env
+    # A variable given as None is left out.
+    return {k: v for k, v in env.items() if v is not None}
 
 
 def run(args, timeout=20, env=None, **kwargs):

@@ -29,6 +29,8 @@ SYSTEM_FOLDERS = {'/usr', '/usr/bin', '/usr/libexec', '/usr/share', '/usr/share/
                   '/usr/share/applications', '/usr/share/icons', '/usr/share/icons/hicolor',
                   '/usr/share/icons/hicolor/32x32', '/usr/share/icons/hicolor/32x32/apps', '/usr/share/doc'}
 ARCHES = {'amd64': 'x86_64', 'arm64': 'aarch64', 'i386': 'i686'}
+# The weak dependencies of both packages: the daemon and its GL visual finder.
+RECOMMENDS = ['xscreensaver', 'xscreensaver-gl']
 
 
 def run(*args):
@@ -173,9 +175,12 @@ def main():
             check(packages & depends, '%s (from %s) is not among the .deb\'s Depends %s' % (
                 library, ', '.join(sorted(packages)) or 'no package', sorted(depends)))
 
-        recommends = run('rpm', '-qp', '--recommends', rpm).decode().split()
-        check(recommends == ['xscreensaver'] and field('Recommends') == 'xscreensaver',
-              'recommends %r, the .deb %r' % (recommends, field('Recommends')))
+        # The daemon, and the GL visual finder without which it runs no GL
+        # hack ("xscreensaver-gl-visual did not report a GL visual").
+        recommends = sorted(run('rpm', '-qp', '--recommends', rpm).decode().split())
+        deb_recommends = sorted(r.strip() for r in field('Recommends').split(','))
+        check(recommends == RECOMMENDS and deb_recommends == RECOMMENDS,
+              'recommends %r, the .deb %r, not %r' % (recommends, deb_recommends, RECOMMENDS))
     finally:
         shutil.rmtree(out, ignore_errors=True)
 

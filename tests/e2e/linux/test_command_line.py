@@ -4,7 +4,7 @@
 import re
 import time
 
-from harness import HostWindow, RootWatcher, Saver, XServer, check, find_windows, host, main, new_pictures, run, wait_until, xdotool_ok
+from harness import HostWindow, RootWatcher, Saver, XServer, check, find_windows, host, main, new_pictures, run, screen_size, wait_until, xdotool_ok
 
 # A tolerant band around the 100 ticks a second of a 10 ms timer: a timer
 # ten times too slow, or one that does not wait at all, falls outside.
@@ -70,14 +70,23 @@ def change_password_ends_at_once():
 
 
 def without_a_display():
-    env = {"DISPLAY": ""}
-    with Saver(["/a", "1234"], env=env) as saver:
-        check(saver.wait_exit(15) == 0 and "no screen-saver password" in saver.stderr(),
-              "without a display /a still ends with status 0 and its message")
-    for args in (["/s"], ["/c"]):
-        with Saver(args, env=env) as saver:
-            check(saver.wait_exit(15) == 1 and "Cannot open the X display" in saver.stderr(),
-                  "without a display %s ends with status 1 and says why" % args[0])
+    # DISPLAY unset or empty: the saver says none is set and how to name
+    # one; a display named but not there is named back.
+    none_set = ["No X display is set", "-display :0"]
+    cases = [("DISPLAY unset", {"DISPLAY": None}, none_set),
+             ("DISPLAY empty", {"DISPLAY": ""}, none_set),
+             ("DISPLAY=:no-such-display", {"DISPLAY": ":no-such-display"},
+              ['Cannot open the X display ":no-such-display"'])]
+    for what, env, said in cases:
+        with Saver(["/a", "1234"], env=env) as saver:
+            check(saver.wait_exit(15) == 0 and "no screen-saver password" in saver.stderr(),
+                  "with %s /a still ends with status 0 and its message" % what)
+        for args in (["/s"], ["/c"]):
+            with Saver(args, env=env) as saver:
+                status, err = saver.wait_exit(15), saver.stderr()
+                check(status == 1 and all(s in err for s in said),
+                      "with %s %s ends with status 1 and says %r (status %d, %r)" % (what, args[0], said, status,
+                                                                                    err[-300:]))
 
 
 def diagnostics_switch():
@@ -85,6 +94,13 @@ def diagnostics_switch():
     with Saver(["/s"], env={"SAVER_DIAGNOSTICS": "1"}) as saver:
         line = wait_until(lambda: pattern.search(saver.stderr()), 15, "a diagnostics line")
         check(True, "SAVER_DIAGNOSTICS=1 reports %r once a second" % line.group(0))
+        # Xvfb offers its one mode alone: the saver keeps it, and says so.
+        size = screen_size()
+        kept = "kept the desktop's mode %s at 24 bits: asked for 800x600 at 16 bits or more, and the desktop's " \
+               "is the closest" % size
+        check(kept in saver.stderr().splitlines() and "switched to" not in saver.stderr(),
+              "on a %s screen with no other mode the diagnostics say %r, not that it switched: %r"
+              % (size, kept, saver.stderr()[:400]))
         xdotool_ok("key", "q")
         check(saver.wait_exit(15) == 0, "a key ends the saver with status 0")
     # The rate, where frames cost next to nothing (a small window): one tick

@@ -2,17 +2,20 @@
 """The picture as designed at every size: hosts that never switch the
 display mode (Debian's XScreenSaver daemon on a 1920 x 1080 screen) and a
 preview window get the 800 x 600 composition scaled to fit about the
-window's centre: the nest of rings and balls as wide as the design's times
-the scale, the clock's digits at the bottom centre."""
+window's centre: the nest of rings and balls as wide as the design's in
+some pose times the scale (and the display's pixels per inch over 96, as
+the lens takes them), the clock's digits at the bottom centre."""
 
 import os
 import pwd
+import re
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 
-from harness import (SKIP, HostWindow, Saver, XServer, check, child_of, host, main, read_ppm, screenshot,
+from harness import (SKIP, HostWindow, Saver, XServer, check, child_of, host, main, read_ppm, run, screenshot,
                      wait_until, ARTIFACTS)
 from saver_hosts import hack_processes
 from test_xscreensaver_daemon import Daemon, root_window
@@ -21,6 +24,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import picture_layout  # noqa: E402
 
 SAVER = os.environ.get("SAVER", "")
+SAVER_RENDER = os.environ.get("SAVER_RENDER", "")
+# Ticks after which, at 1920 x 1080, a star over a bright ray of the slabs
+# whitens a lone cell well beside the nest (the frames of a run at the
+# default settings, as saver-render draws them).
+STAR_ON_A_RAY = (189, 287)
 
 
 def look(window, name):
@@ -39,7 +47,14 @@ def clock_in_place(picture):
     return picture_layout.clock_box(picture, (x0 - 2, y0 - 2, x1 + 2, y1 + 2))
 
 
-def holds_the_design(picture, what):
+def screen_dpi():
+    """The screen's pixels per inch across, as the saver reckons them."""
+    out = run(["xdpyinfo"]).stdout
+    pixels, millimetres = re.search(r"dimensions:\s+(\d+)x\d+ pixels \((\d+)x\d+ millimeters\)", out).groups()
+    return round(int(pixels) * 25.4 / int(millimetres)) if int(millimetres) > 0 else 96
+
+
+def holds_the_design(picture, what, dpi):
     width, height, _ = picture
     s, _, _ = picture_layout.design_fit(width, height)
     x0, y0, x1, y1 = picture_layout.scaled_box(picture_layout.CLOCK_BLOCK, width, height)
@@ -51,14 +66,36 @@ def holds_the_design(picture, what):
           "%s: they span the scaled block: ink %s" % (what, box))
     nest = picture_layout.nest_box(picture)
     check(nest is not None, "%s: the rings and balls are drawn" % what)
+    # The span and the middle of the nest in every pose, scaled; a cell of
+    # the measure either way on each side.
+    k = picture_layout.scene_scale(width, height, dpi)
     low, high = picture_layout.NEST_WIDTH
     nest_width = nest[2] - nest[0] + 1
-    # A cell of the measure either way on each side.
     cell = max(2, height // 100)
-    check(s * low - 2 * cell <= nest_width <= s * high + 2 * cell,
-          "%s: the rings and balls span %d pixels, the design's %d ... %d times %.3f" % (what, nest_width, low, high, s))
-    check(abs((nest[0] + nest[2]) / 2 - width / 2) <= s * 40 + cell,
-          "%s: about the window's centre (%s)" % (what, nest))
+    check(k * low - 2 * cell <= nest_width <= k * high + 2 * cell,
+          "%s: the rings and balls span %d pixels, the design's %d ... %d times %.3f (%.3f at %d dpi)"
+          % (what, nest_width, low, high, k, s, dpi))
+    off = abs((nest[0] + nest[2] + 1) / 2 - width / 2)
+    check(off <= k * picture_layout.NEST_OFF_CENTRE + cell,
+          "%s: about the window's centre (%s, %.0f pixels off, the design's %d at most times %.3f)"
+          % (what, nest, off, picture_layout.NEST_OFF_CENTRE, k))
+
+
+def past_a_star_on_a_ray(work):
+    """The frames where a star over a slab's ray whitens a lone cell beside
+    the nest still hold the design: the measure takes the nest alone."""
+    for ticks in STAR_ON_A_RAY:
+        stem = os.path.join(work, "star-on-a-ray-%d" % ticks)
+        result = subprocess.run([SAVER_RENDER, "--ticks", str(ticks), "--size", "1920x1080", "--out", stem + ".png"],
+                                capture_output=True, text=True, timeout=300)
+        check(result.returncode == 0, "saver-render draws %d ticks at 1920 x 1080 (%s)" % (ticks, result.stderr.strip()))
+        subprocess.run(["convert", stem + ".png", stem + ".ppm"], check=True, timeout=60)
+        picture = read_ppm(stem + ".ppm")
+        holds_the_design(picture, "1920 x 1080 after %d ticks, a star on a ray beside the nest" % ticks, 96)
+        # What the frame is here for.
+        nest, every = picture_layout.nest_box(picture), picture_layout.nest_box(picture, lone_cells=True)
+        check(every[2] - every[0] > nest[2] - nest[0] + 30,
+              "after %d ticks a lone white cell lies beside the nest (%s, with it %s)" % (ticks, nest, every))
 
 
 def under_the_daemon(work):
@@ -89,7 +126,7 @@ def under_the_daemon(work):
         # while on a busy machine.
         picture = wait_until(clock_shown, 120, "the clock's digits at the bottom centre of the screen", interval=0.5)
         check(hack_processes(hack), "the hack runs and draws")
-        holds_the_design(picture, "1920 x 1080 under XScreenSaver")
+        holds_the_design(picture, "1920 x 1080 under XScreenSaver", screen_dpi())
         screenshot(root, "composition-daemon")
 
 
@@ -126,9 +163,13 @@ def test():
     if not all(shutil.which(p) for p in ["xscreensaver", "xscreensaver-command"]):
         print("skipped: needs xscreensaver")
         raise SystemExit(SKIP)
+    if not SAVER_RENDER:
+        print("SAVER_RENDER must name saver-render", file=sys.stderr)
+        raise SystemExit(1)
     work = tempfile.mkdtemp(prefix="saver-e2e-fit-")
     os.chmod(work, 0o755)
     try:
+        past_a_star_on_a_ray(work)
         with XServer():
             in_a_preview()
         under_the_daemon(work)

@@ -56,8 +56,8 @@ def one_run(name, heads, end, signal_number=None):
         check(host("size") == size and randr_mode() == mode,
               "%s: the screen keeps %s and the mode %s while it runs (%s, %s)"
               % (name, size, mode, host("size"), randr_mode()))
-        wait_until(lambda: "kept the desktop's mode" in saver.stderr(), 20, "the diagnostics' reason")
-        reason = [l for l in saver.stderr().splitlines() if "kept the desktop's mode" in l][0]
+        wait_until(lambda: "kept the desktop's mode: " in saver.stderr(), 20, "the diagnostics' reason")
+        reason = [l for l in saver.stderr().splitlines() if l.startswith("kept the desktop's mode: ")][0]
         check(True, "%s: the diagnostics say %r" % (name, reason))
         if signal_number is None:
             run(["xdotool", "key", "a"])

@@ -40,7 +40,9 @@ def package_contents(deb, root):
     check(subprocess.run(["dpkg-deb", "-x", deb, root]).returncode == 0, "dpkg -x unpacks it")
     check("libx11-6" in field(deb, "Depends") and "libgtk-3-0" in field(deb, "Depends"),
           "Depends comes from the shared libraries: %s" % field(deb, "Depends"))
-    check(field(deb, "Recommends") == "xscreensaver", "Recommends: xscreensaver")
+    # The daemon, and its GL visual finder, without which it runs no GL hack.
+    check(field(deb, "Recommends") == "xscreensaver, xscreensaver-gl",
+          "Recommends: xscreensaver, xscreensaver-gl (%r)" % field(deb, "Recommends"))
     hack = os.path.join(root, "usr/libexec/xscreensaver/quenvold")
     sections = subprocess.run(["readelf", "-S", "-W", hack], capture_output=True, text=True).stdout
     check(".text" in sections and ".debug_" not in sections and ".symtab" not in sections,
