@@ -77,9 +77,12 @@ def physical_size(session, output):
     return mode["width"], mode["height"]
 
 
-def scene_on(session, saver, output, what):
+def scene_on(session, saver, output, what, dpi=96):
     """Checks that output shows the design fitted to its real pixels, all
-    of it covered, and moving; returns the last picture."""
+    of it covered, and moving; returns the last picture.  dpi: the
+    display's resolution the saver takes for the output, which narrows the
+    lens (sway's headless outputs give no size in millimetres, so the
+    saver takes 96 times the output's scale)."""
     size = physical_size(session, output)
 
     def drawn():
@@ -96,7 +99,7 @@ def scene_on(session, saver, output, what):
     picture = wait_until(drawn, 60, "the scene on %s (%s) with the clock in sight" % (output, what), interval=0.2)
     check(picture[:2] == size, "%s: the picture of %s is its %dx%d pixels (%dx%d)" % (what, output, size[0], size[1],
                                                                                      picture[0], picture[1]))
-    holds_the_design(picture, "%s on %s, %dx%d" % (what, output, size[0], size[1]))
+    holds_the_design(picture, "%s on %s, %dx%d" % (what, output, size[0], size[1]), dpi)
     check(desktop_pixels(picture) == 0, "%s: no pixel of %s shows the desktop (%d do)" % (
         what, output, desktop_pixels(picture)))
 
@@ -361,9 +364,9 @@ def sharp(measures):
     return measures[0] >= 0.65 and measures[1] >= 0.25
 
 
-def render(size, path, magnify=None, filter="triangle"):
-    result = subprocess.run([SAVER_RENDER, "--out", path, "--size", size, "--ticks", "300"], capture_output=True,
-                            text=True, timeout=120)
+def render(size, dpi, path, magnify=None, filter="triangle"):
+    result = subprocess.run([SAVER_RENDER, "--out", path, "--size", size, "--dpi", str(dpi), "--ticks", "300"],
+                            capture_output=True, text=True, timeout=120)
     if result.returncode != 0:
         raise Failure("saver-render --size %s failed: %s" % (size, result.stderr.strip()))
     if magnify:
@@ -374,20 +377,21 @@ def render(size, path, magnify=None, filter="triangle"):
 
 
 def scale():
-    """A scale-2 output: the scene drawn at its device pixels with the
-    buffer scale set, not a half-size picture magnified."""
-    with Sway(((1600, 1200, 2),), artifacts=ARTIFACTS, name="sway-scale") as session:
+    """A scale-2 output of 3840 x 2160, logical 1920 x 1080: the scene drawn
+    at its device pixels with the buffer scale set, not a half-size picture
+    magnified."""
+    with Sway(((3840, 2160, 2),), artifacts=ARTIFACTS, name="sway-scale") as session:
         output = session.names[0]
         logical = session.output(output)["rect"]
-        check((logical["width"], logical["height"]) == (800, 600), "sway's output is 800 x 600 logical at scale 2")
+        check((logical["width"], logical["height"]) == (1920, 1080), "sway's output is 1920 x 1080 logical at scale 2")
         # The measure, tried on the renderer's pictures: one drawn at these
         # pixels, and half of them magnified both ways.
-        references = [("drawn at 1600x1200", render("1600x1200", os.path.join(ARTIFACTS, "wayland-scale-render.png")),
-                       True)]
+        references = [("drawn at 3840x2160", render("3840x2160", 192, os.path.join(
+            ARTIFACTS, "wayland-scale-render.png")), True)]
         for name, filter in (("interpolated", "triangle"), ("pixels repeated", "point")):
-            references.append(("800x600 magnified, %s" % name, render(
-                "800x600", os.path.join(ARTIFACTS, "wayland-scale-render-%s.png" % filter), "1600x1200", filter),
-                False))
+            references.append(("1920x1080 magnified, %s" % name, render(
+                "1920x1080", 96, os.path.join(ARTIFACTS, "wayland-scale-render-%s.png" % filter), "3840x2160",
+                filter), False))
         for name, path, want in references:
             measures = sharpness(path)
             check(sharp(measures) == want, "the renderer's picture %s measures %s (%.2f, %.2f)" % (
@@ -399,12 +403,12 @@ def scale():
                 picture = shot(session, output, "sharp")
                 return desktop_pixels(picture) == 0 and not black(picture) and picture
             picture = wait_until(drawn, 60, "the scene on the scale-2 output")
-            check(picture[:2] == (1600, 1200), "the scale-2 output's picture has 1600x1200 pixels")
+            check(picture[:2] == (3840, 2160), "the scale-2 output's picture has 3840x2160 pixels")
             measures = sharpness(os.path.join(ARTIFACTS, "wayland-%s-sharp.ppm" % GROUP))
             check(sharp(measures), "the scale-2 output's picture is sharp, drawn at its pixels (%.2f, %.2f)" % measures)
             line = wait_for_output_line(saver, output, "scene")
-            check("1600x1200 pixels, scale 2, scene" in line, "the saver reports the device pixels: %r" % line)
-            scene_on(session, saver, output, "scale 2")
+            check("3840x2160 pixels, scale 2, scene" in line, "the saver reports the device pixels: %r" % line)
+            scene_on(session, saver, output, "scale 2", dpi=192)
 
 
 def compositor():
