@@ -14,8 +14,11 @@ Wayland output is made unseen and the saver's CPU time (from /proc) and
 frames are counted while it stays so.
 
 The targets: Wayland ticks/s at least 0.95 x the X11 shell's; Wayland
-frames/s (the mean) at most the output's refresh rate + 1 (a frame only
-when the compositor asks for one; sway's headless output is 60 Hz);
+frames/s (the mean) at most the compositor's frame rate + 1 (a frame
+only when the compositor asks for one): the higher of the output's
+refresh rate (sway's headless output says 60 Hz) and the rate at which
+weston-simple-egl, a client paced by frame callbacks, draws in the same
+session (wlroots' headless output answers on a 16 ms timer, about 62/s);
 unseen, at most 2 % of a core and no frame.  The exit status says whether
 all were met.  Where Mesa's software renderer draws fewer frames than the
 refresh rate (800 x 600 and more on a busy machine) the frame rate tells
@@ -33,6 +36,7 @@ import argparse
 import importlib.util
 import os
 import re
+import shutil
 import signal
 import statistics
 import subprocess
@@ -98,6 +102,31 @@ class Reports:
             time.sleep(0.05)
 
 
+def reference_rate(session):
+    """Frames per second of weston-simple-egl full screen in the session: a
+    client that draws on each frame callback, so the rate at which this
+    compositor answers them (wlroots' headless output answers on a 16 ms
+    timer, a little above its 60 Hz); None where it is not installed."""
+    if not shutil.which("weston-simple-egl"):
+        return None
+    process = session.start(["stdbuf", "-oL", "weston-simple-egl", "-f"], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    rates = []
+    deadline = time.monotonic() + 30
+    try:
+        while len(rates) < 2 and time.monotonic() < deadline:
+            line = process.stdout.readline()
+            if not line:
+                break
+            match = re.search(r"frames in \d+ seconds: ([\d.]+) fps", line)
+            if match:
+                rates.append(float(match.group(1)))
+    finally:
+        process.kill()
+        process.wait()
+    return max(rates) if rates else None
+
+
 def wayland(saver, size, seconds, unseen_seconds):
     width, height = map(int, size.split("x"))
     result = {}
@@ -105,6 +134,7 @@ def wayland(saver, size, seconds, unseen_seconds):
         output = session.names[0]
         refresh = session.output(output)["current_mode"]["refresh"] / 1000.0
         result["refresh"] = refresh
+        result["paced"] = reference_rate(session)
         home = tempfile.mkdtemp(prefix="saver-bench-")
 
         def start(shell):
@@ -177,7 +207,8 @@ def main():
         ticks_ok = w_ticks >= 0.95 * x_ticks
         # The mean: a once-a-second count of a 60 Hz callback is 60 or 61,
         # now and then 62 where the saver's second runs a little long.
-        frames_ok = w_frames <= w["refresh"] + 1
+        limit = max(w["refresh"], w["paced"] or 0) + 1
+        frames_ok = w_frames <= limit
         unseen_ok = w["unseen_cpu"] <= 2.0 and not any(w["unseen_frames"])
         met = met and ticks_ok and frames_ok and unseen_ok
         print("%s  X11 (Xvfb, %s)" % (size, renderer or "renderer not reported"))
@@ -188,8 +219,9 @@ def main():
         print("    ticks/s  mean %.1f (min %d, max %d)   frames/s mean %.1f (min %d, max %d)" % (
             w_ticks, min(w["ticks"]), max(w["ticks"]), w_frames, min(w["frames"]), max(w["frames"])))
         print("    ticks/s >= 0.95 x X11's (%.1f): %s" % (0.95 * x_ticks, "met" if ticks_ok else "NOT met"))
-        print("    frames/s <= refresh + 1 (%.0f): %s%s" % (
-            w["refresh"] + 1, "met" if frames_ok else "NOT met",
+        print("    frames/s <= the compositor's frame rate + 1 (%.1f; refresh %.0f Hz, weston-simple-egl %s): %s%s" % (
+            limit, w["refresh"], "%.1f fps" % w["paced"] if w["paced"] else "not installed",
+            "met" if frames_ok else "NOT met",
             "" if x_frames > w["refresh"] + 1 else
             " (telling nothing of the pacing here: the X11 shell draws only %.0f frames/s at this size)" % x_frames))
         print("    unseen (%s): CPU %.2f %% of a core, frames/s %s, ticks/s %s: %s" % (
