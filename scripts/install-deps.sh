@@ -19,6 +19,7 @@ packages=(
   mate-screensaver dbus-daemon libglib2.0-bin dconf-gsettings-backend dconf-service
   xsecurelock sway swayidle
   libwayland-dev wayland-protocols libxkbcommon-dev librust-wayland-protocols-dev libegl-dev grim wtype
+  kwin-wayland
 )
 
 missing=()

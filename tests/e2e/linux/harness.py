@@ -270,9 +270,11 @@ def settings_home(values, raw=None):
 class Saver:
     """The saver as a child process with its own settings folder."""
 
-    def __init__(self, args, config_home=None, env=None, user=None):
+    def __init__(self, args, config_home=None, env=None, user=None, session=None):
         """user: a pwd entry to run the saver as (root may write anywhere,
-        so a folder that cannot be written needs another user)."""
+        so a folder that cannot be written needs another user).  session:
+        where the saver runs, when not on the X display (a sway session's
+        env())."""
         self.config_home = config_home or tempfile.mkdtemp(prefix="saver-e2e-")
         self._own_home = config_home is None
         extra = {"XDG_CONFIG_HOME": self.config_home, "HOME": self.config_home}
@@ -286,7 +288,8 @@ class Saver:
                 os.setgroups([])
                 os.setgid(user.pw_gid)
                 os.setuid(user.pw_uid)
-        self.process = subprocess.Popen([SAVER] + list(args), env=env_for_display(extra),
+        self.process = subprocess.Popen([SAVER] + list(args),
+                                        env=session.env(extra) if session else env_for_display(extra),
                                         stdout=subprocess.DEVNULL, stderr=self._err, preexec_fn=prepare)
         self.pid = self.process.pid
 
