@@ -4,7 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/linux/local_time.h"
@@ -280,10 +282,17 @@ void WaylandHost::runMessageLoop() {
     if (quit_) break;
     if (arrangePending_) arrange();
     std::uint64_t ticks = 0;
-    if (read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0) report(app::ShellEvent::Type::TimerTick);
+    const auto now = std::chrono::steady_clock::now();
+    if (read(tickFd_, &ticks, sizeof ticks) == sizeof ticks && ticks > 0) {
+      report(app::ShellEvent::Type::TimerTick);
+      lastTick_ = now;
+    }
     if (quit_) break;
     if (const auto sight = frames_.look(FrameWatch::Clock::now())) report(*sight);
-    paint();
+    // A frame is drawn in the timer's pause, right after a tick: drawn when
+    // the compositor's callback comes, it would hold up the tick that falls
+    // due meanwhile, and the motion would slow down with every frame.
+    if (ticks > 0 || mustCommit_ || now - lastTick_ >= kTickGap) paint();
     if (!waitForWork()) break;
   }
   if (!gone_) wl_display_flush(d);
@@ -304,7 +313,15 @@ bool WaylandHost::waitForWork() {
   }
   const int stopFd = linux_shell::stopSignalFd();
   pollfd fds[3] = {{wl_display_get_fd(d), POLLIN, 0}, {tickFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
-  const int timeout = paintDue() || arrangePending_ ? 0 : frames_.msUntilLook(FrameWatch::Clock::now());
+  // A frame that is due waits for the next tick, or for kTickGap without
+  // one (no timer running): never a busy wait.
+  const auto sinceTick = std::chrono::steady_clock::now() - lastTick_;
+  const int untilGap = int(std::chrono::ceil<std::chrono::milliseconds>(kTickGap - sinceTick).count());
+  int timeout = frames_.msUntilLook(FrameWatch::Clock::now());  // -1: none
+  if (arrangePending_ || mustCommit_)
+    timeout = 0;
+  else if (paintDue())
+    timeout = timeout < 0 ? std::max(untilGap, 0) : std::min(timeout, std::max(untilGap, 0));
   int n;
   do n = poll(fds, stopFd >= 0 ? 3 : 2, timeout);
   while (n < 0 && errno == EINTR);

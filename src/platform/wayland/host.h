@@ -107,6 +107,9 @@ class WaylandHost final : public app::Host {
   bool sceneClosed_ = false;  // the compositor closed the scene's surface
   bool repaintPending_ = false;
   bool mustCommit_ = false;  // a configure waits for its commit
+  // A due frame is drawn after the next tick, or this long after the last.
+  static constexpr std::chrono::milliseconds kTickGap{20};
+  std::chrono::steady_clock::time_point lastTick_{};
   bool quit_ = false;
   bool gone_ = false;
 };
