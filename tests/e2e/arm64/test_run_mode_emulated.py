@@ -29,7 +29,8 @@ def elf_machine(path):
 
 def shot(window, name):
     path = os.path.join(ARTIFACTS, name + ".ppm")
-    check(host("shot", window, path) is not None, "the test host saved the window as %s" % name)
+    if host("shot", window, path) is None:
+        raise Failure("the test host could not save the window as %s" % name)
     return read_ppm(path)[2]
 
 
