@@ -30,12 +30,13 @@ packages=(
 # The arm64 cross build (preset linux-arm64): Debian's cross compilers, the
 # emulator its tests run under, and the arm64 development packages of the
 # libraries the build links through multiarch (with those of the Wayland
-# shell, so that either tree configures).  debootstrap and qemu-user-static
-# make a clean arm64 system to try the .deb in (README).  Adding these
-# upgrades the build machine's own copy of each library that has an arm64
-# twin (libc6, zlib1g, ...) to the archive's version: the two must match.
+# shell, so that either tree configures).  debootstrap, qemu-user-static
+# and proot make a clean arm64 system to try the .deb in (README).  Adding
+# these upgrades the build machine's own copy of each library that has an
+# arm64 twin (libc6, zlib1g, ...) to the archive's version: the two must
+# match.
 arm64_packages=(
-  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user qemu-user-static debootstrap
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user qemu-user-static debootstrap proot
   libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libegl-mesa0:arm64 libgl1-mesa-dri:arm64
   libx11-dev:arm64 libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxfixes-dev:arm64
   libgtk-3-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
