@@ -15,6 +15,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --arm64 || exit 1
 
 wanted=("$@")
+for w in "${wanted[@]}"; do
+  case $w in
+    linux | windows | asan | tsan | arm64) ;;
+    *) echo "unknown part: $w (linux windows asan tsan arm64)" >&2; exit 2 ;;
+  esac
+done
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
