@@ -22,3 +22,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # compiler's own C library beside the multiarch one, and the renderer
 # hangs with two of them.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/)
+# GCC fuses multiply-adds (FMA) here by default, which amd64 builds do not.
+# It is left on: over 10^5 and 10^6 ticks of saver-sim every angle, counter
+# and random draw is the same as on amd64 and no pose value is off by more
+# than 2.4e-7 (README, "The arm64 packages").
