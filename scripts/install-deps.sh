@@ -5,7 +5,7 @@
 #
 #   install-deps.sh          the native, Windows and checked builds
 #   install-deps.sh --arm64  the same, and the arm64 cross build with what
-#                            runs its tests under qemu (see arm64_deps)
+#                            runs its tests under qemu (see arm64_packages)
 set -euo pipefail
 
 with_arm64=0
