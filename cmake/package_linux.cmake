@@ -105,6 +105,18 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, xscreensaver-gl")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A cross-built tree (the linux-arm64 preset) packages for the machine it
+# builds for; CPack would name the build machine's (dpkg, uname).
+if(CMAKE_CROSSCOMPILING)
+  set(quenvold_deb_arches aarch64 arm64 x86_64 amd64 i686 i386 armv7l armhf)
+  list(FIND quenvold_deb_arches ${CMAKE_SYSTEM_PROCESSOR} i)
+  if(i LESS 0)
+    message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  math(EXPR i "${i} + 1")
+  list(GET quenvold_deb_arches ${i} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
 
 # The RPM, for Fedora, openSUSE and the like: the .deb's files byte for byte.
 find_program(QUENVOLD_RPMBUILD rpmbuild)

@@ -217,7 +217,18 @@ TEST_F(Startup, RunModeWaitsTenMillisecondsPerTickAndOtherModesNever) {
     app::runProgram(h, store, c.args);
     const auto asked = h.waits->snapshot();
     EXPECT_GE(asked.size(), std::size_t(c.ticks));
-    for (const auto& wait : asked) EXPECT_EQ(wait, 10ms);
+    // The first wait asks for the interval itself.  Later ones may ask a
+    // little less: the timer learns how late its waits end, and the
+    // recording event's "at once" can still take a while on a busy machine
+    // or under an emulator (each wait takes off at most a thirty-second).
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      if (i == 0) {
+        EXPECT_EQ(asked[i], 10ms);
+      } else {
+        EXPECT_LE(asked[i], 10ms) << "wait " << i;
+        EXPECT_GT(asked[i], 9ms) << "wait " << i;
+      }
+    }
   }
 }
 

@@ -113,6 +113,14 @@ TEST(AsyncTimer, AsksItsHostToWaitTheIntervalBeforeEveryTick) {
     t->stop();
     const auto asked = ui.waits->snapshot();
     ASSERT_GE(asked.size(), 5u);
-    for (const auto& wait : asked) EXPECT_EQ(wait, c.asked) << "interval " << c.intervalMs;
+    // The first wait asks for the interval itself.  Later ones may ask less
+    // (never under half): the timer learns how late its waits end, and the
+    // recording event's "at once" can still take a while on a busy machine
+    // or under an emulator.
+    EXPECT_EQ(asked[0], c.asked) << "interval " << c.intervalMs;
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+      EXPECT_LE(asked[i], c.asked) << "interval " << c.intervalMs << ", wait " << i;
+      EXPECT_GE(asked[i], c.asked / 2) << "interval " << c.intervalMs << ", wait " << i;
+    }
   }
 }

@@ -18,17 +18,32 @@ Vec4 nrm(const Vertex& v) { return {v.nx, v.ny, v.nz, 0}; }
 Vec4 sub(const Vec4& a, const Vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
 
 // Every triangle turns its front (counter-clockwise) side the way its
-// vertex normals point, and every normal has unit length.
-void expectFacesAlongNormals(const Mesh& m) {
-  ASSERT_EQ(m.vertices.size() % 3, 0u);
-  for (size_t i = 0; i < m.vertices.size(); i += 3) {
+// vertex normals point, and every normal has unit length.  A sphere's row
+// at each pole has two corners on the pole, so one triangle of each of its
+// quads is a sliver, whose side is rounding noise: its area may be 1e-8 on
+// one machine and 0 on another (a compiler that fuses multiply-adds, as GCC
+// does on arm64, rounds the corners differently).  A sliver is told by its
+// shape, not its size: twice its area (|g|) against the square of its
+// longest edge, which is about 0.3 for the thinnest true triangle here.
+// Returns how many slivers were passed over.
+int expectFacesAlongNormals(const Mesh& m) {
+  EXPECT_EQ(m.vertices.size() % 3, 0u);
+  int slivers = 0;
+  for (size_t i = 0; i + 2 < m.vertices.size(); i += 3) {
     const Vertex &a = m.vertices[i], &b = m.vertices[i + 1], &c = m.vertices[i + 2];
     const Vec4 g = scene::cross(sub(pos(b), pos(a)), sub(pos(c), pos(a)));
-    if (scene::length3(g) < 1e-9f) continue;  // a sliver at a pole
+    const float longest = std::max({scene::length3(sub(pos(b), pos(a))), scene::length3(sub(pos(c), pos(b))),
+                                    scene::length3(sub(pos(a), pos(c)))});
+    if (scene::length3(g) < 1e-4f * longest * longest) {
+      ++slivers;
+      continue;
+    }
     const Vec4 n{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz, 0};
-    ASSERT_GT(scene::dot3(g, n), 0) << "triangle " << i / 3 << " faces away from its normals";
-    for (const Vertex* v : {&a, &b, &c}) ASSERT_NEAR(scene::length3(nrm(*v)), 1, 1e-5);
+    EXPECT_GT(scene::dot3(g, n), 0) << "triangle " << i / 3 << " faces away from its normals";
+    for (const Vertex* v : {&a, &b, &c}) EXPECT_NEAR(scene::length3(nrm(*v)), 1, 1e-5);
+    if (::testing::Test::HasFailure()) break;  // one triangle's report is enough
   }
+  return slivers;
 }
 
 scene::TAnnulus ring() {
@@ -48,11 +63,12 @@ TEST(Geometry, EveryShapeFacesOutward) {
   scene::TAnnulus cone = ring();
   cone.BottomRadius = 1.2f;  // walls that lean
   cone.TopInnerRadius = 0.6f;
-  expectFacesAlongNormals(buildAnnulus(ring()));
-  expectFacesAlongNormals(buildAnnulus(cone));
-  expectFacesAlongNormals(buildSphere({0.5f, 16, 16}));
-  expectFacesAlongNormals(buildSphere({2, 5, 3}));
-  expectFacesAlongNormals(buildCube({1, 2, 3}));
+  // Slivers only where a sphere meets its poles: one per slice at each.
+  EXPECT_EQ(expectFacesAlongNormals(buildAnnulus(ring())), 0);
+  EXPECT_EQ(expectFacesAlongNormals(buildAnnulus(cone)), 0);
+  EXPECT_EQ(expectFacesAlongNormals(buildSphere({0.5f, 16, 16})), 2 * 16);
+  EXPECT_EQ(expectFacesAlongNormals(buildSphere({2, 5, 3})), 2 * 5);
+  EXPECT_EQ(expectFacesAlongNormals(buildCube({1, 2, 3})), 0);
 }
 
 TEST(Geometry, AnnulusWallsAndCaps) {

@@ -11,6 +11,7 @@ import ctypes
 import os
 import re
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -20,6 +21,9 @@ import time
 
 SAVER = os.environ.get("SAVER", "")
 TEST_HOST = os.environ.get("TEST_HOST", "")
+# The programs of a cross-built tree (arm64) run through the emulator this
+# names with its options ("qemu-aarch64 -L /"); empty for the native tree.
+EMULATOR = shlex.split(os.environ.get("SAVER_EMULATOR", ""))
 ARTIFACTS = os.environ.get("ARTIFACTS", os.path.join(tempfile.gettempdir(), "saver-e2e"))
 # A display named by hand; otherwise each server picks a free one.
 FIXED_DISPLAY = os.environ.get("E2E_DISPLAY") or None
@@ -89,7 +93,7 @@ def run(args, timeout=20, env=None, **kwargs):
 
 def host(*args, timeout=20):
     """Runs the test host program; its stdout, or None when it failed."""
-    result = run([TEST_HOST] + [str(a) for a in args], timeout=timeout)
+    result = run(EMULATOR + [TEST_HOST] + [str(a) for a in args], timeout=timeout)
     return result.stdout.strip() if result.returncode == 0 else None
 
 
@@ -288,7 +292,7 @@ class Saver:
                 os.setgroups([])
                 os.setgid(user.pw_gid)
                 os.setuid(user.pw_uid)
-        self.process = subprocess.Popen([SAVER] + list(args),
+        self.process = subprocess.Popen(EMULATOR + [SAVER] + list(args),
                                         env=session.env(extra) if session else env_for_display(extra),
                                         stdout=subprocess.DEVNULL, stderr=self._err, preexec_fn=prepare)
         self.pid = self.process.pid
@@ -332,7 +336,7 @@ class HostWindow:
         self.args = ["cover", at[0], at[1], width, height] if at else ["window", width, height]
 
     def __enter__(self):
-        self.process = subprocess.Popen([TEST_HOST] + [str(a) for a in self.args],
+        self.process = subprocess.Popen(EMULATOR + [TEST_HOST] + [str(a) for a in self.args],
                                         env=env_for_display(),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                         preexec_fn=_die_with_parent)
@@ -358,7 +362,7 @@ class RootWatcher:
     runs (the test host's "watch")."""
 
     def __enter__(self):
-        self.process = subprocess.Popen([TEST_HOST, "watch"], env=env_for_display(), stdin=subprocess.PIPE,
+        self.process = subprocess.Popen(EMULATOR + [TEST_HOST, "watch"], env=env_for_display(), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, preexec_fn=_die_with_parent)
         if self.process.stdout.readline().strip() != "watching":
             raise Failure("the test host does not watch the root window")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the RPM beside the .deb as rpm would, and holds it to the .deb.
 
-    package_rpm_check.py <build folder> <version>
+    package_rpm_check.py <build folder> <version> [--lintian]
 
 Writes both packages with the build's CPack configuration into a folder of
 its own, then compares: the files and links (rpm -qlp, rpm -qp --dump
@@ -31,6 +31,8 @@ SYSTEM_FOLDERS = {'/usr', '/usr/bin', '/usr/libexec', '/usr/share', '/usr/share/
 ARCHES = {'amd64': 'x86_64', 'arm64': 'aarch64', 'i386': 'i686'}
 # The weak dependencies of both packages: the daemon and its GL visual finder.
 RECOMMENDS = ['xscreensaver', 'xscreensaver-gl']
+# The ELF header's e_machine of each Debian architecture's programs.
+ELF_MACHINES = {62: 'amd64', 183: 'arm64', 3: 'i386', 40: 'armhf'}
 
 
 def run(*args):
@@ -85,7 +87,8 @@ def rpm_entries(rpm):
 
 def main():
     build, version = sys.argv[1:3]
-    tools = ['cpack', 'rpm', 'rpmbuild', 'dpkg-deb', 'readelf']
+    lint = '--lintian' in sys.argv[3:]
+    tools = ['cpack', 'rpm', 'rpmbuild', 'dpkg-deb', 'readelf'] + (['lintian'] if lint else [])
     if not all(shutil.which(t) for t in tools):
         print('skipped: needs %s' % ', '.join(tools))
         return SKIP
@@ -151,6 +154,11 @@ def main():
             with tarfile.open(fileobj=io.BytesIO(run('dpkg-deb', '--fsys-tarfile', deb))) as t:
                 hack.write(t.extractfile('./usr/libexec/xscreensaver/quenvold').read())
             hack.flush()
+            header = open(hack.name, 'rb').read(20)
+            machine = int.from_bytes(header[18:20], 'little')
+            check(ELF_MACHINES.get(machine) == field('Architecture'),
+                  'the .deb is for %s, its hack for %s (ELF machine %d)' % (
+                      field('Architecture'), ELF_MACHINES.get(machine, 'another'), machine))
             linked = set(re.findall(r'\(NEEDED\)\s+Shared library: \[([^\]]+)\]', run('readelf', '-d', hack.name)
                                     .decode()))
             hack.seek(0)
@@ -169,9 +177,17 @@ def main():
         others = [r for r in requires if r.split('(')[0] not in libraries and not r.startswith(('rpmlib(', 'rtld('))]
         check(not others, 'requirements beside the libraries: %r' % others)
         depends = {d.strip().split()[0] for d in field('Depends').split(',')}
+        # Owners of the package's architecture: with multiarch a library's
+        # name has a copy for each (libx11-6:amd64, libx11-6:arm64).
+        deb_arch = field('Architecture')
         for library in sorted(needed):
             owners = subprocess.run(['dpkg', '-S', '*/%s' % library], capture_output=True, text=True).stdout
-            packages = {l.split(':')[0] for l in owners.splitlines()}
+            packages = set()
+            for line in owners.splitlines():
+                for owner in line.rsplit(': ', 1)[0].split(', '):
+                    name, _, arch = owner.partition(':')
+                    if arch in ('', deb_arch):
+                        packages.add(name)
             check(packages & depends, '%s (from %s) is not among the .deb\'s Depends %s' % (
                 library, ', '.join(sorted(packages)) or 'no package', sorted(depends)))
 
@@ -181,6 +197,13 @@ def main():
         deb_recommends = sorted(r.strip() for r in field('Recommends').split(','))
         check(recommends == RECOMMENDS and deb_recommends == RECOMMENDS,
               'recommends %r, the .deb %r, not %r' % (recommends, deb_recommends, RECOMMENDS))
+
+        if lint:
+            found = subprocess.run(['lintian', '--fail-on', 'error,warning', deb], capture_output=True, text=True,
+                                   timeout=300)
+            tags = [l for l in found.stdout.splitlines() if l[:2] in ('E:', 'W:')]
+            print('lintian: %s' % ('; '.join(tags) or 'clean'))
+            check(found.returncode == 0 and not tags, 'lintian finds no error or warning: %s' % tags)
     finally:
         shutil.rmtree(out, ignore_errors=True)
 
