@@ -29,6 +29,8 @@ import subprocess
 import tempfile
 import time
 
+from polling import descendants, poll_until  # noqa: F401  (descendants: for the tests too)
+
 # The desktop's colour: a magenta the scene (blues, whites and black) never
 # shows over more than a few pixels.
 BACKGROUND = (255, 0, 255)
@@ -55,30 +57,8 @@ def as_user(user, args):
     return ["setpriv", "--reuid", str(user.pw_uid), "--regid", str(user.pw_gid), "--clear-groups", "--"] + list(args)
 
 
-def _children(pid):
-    try:
-        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-            return [int(p) for p in f.read().split()]
-    except OSError:
-        return []
-
-
-def descendants(pid):
-    found = []
-    for child in _children(pid):
-        found += [child] + descendants(child)
-    return found
-
-
 def _wait(predicate, timeout, what, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise SessionError("timed out after %ss waiting for %s" % (timeout, what))
-        time.sleep(interval)
+    return poll_until(predicate, timeout, what, SessionError, interval)
 
 
 def read_ppm(path):

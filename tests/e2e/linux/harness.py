@@ -32,6 +32,7 @@ DISPLAY = FIXED_DISPLAY  # the running server's, set by XServer
 TEST_NAME = os.path.splitext(os.path.basename(sys.argv[0]))[0] or "e2e"
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import polling  # noqa: E402
 import x_server  # noqa: E402
 
 SKIP = 77
@@ -56,14 +57,7 @@ def check(condition, message):
 
 def wait_until(predicate, timeout, what, interval=0.05):
     """Polls predicate until it returns something true; returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out after %ss waiting for %s" % (timeout, what))
-        time.sleep(interval)
+    return polling.poll_until(predicate, timeout, what, Failure, interval)
 
 
 def wait_or_kill(process, timeout=10):

@@ -6,6 +6,7 @@ moving scene."""
 import os
 
 from harness import check, host, run, wait_until
+from polling import descendants  # noqa: F401  (for the tests too)
 
 
 def hack_processes(path):
@@ -54,21 +55,6 @@ def moving_scene(window, pid, timeout):
     found = wait_until(lambda: look() or ("ended" if ended(pid) else None), timeout,
                        "a moving scene in 0x%x" % window, interval=0.5)
     check(found != "ended", "the saver keeps running while its picture is awaited")
-    return found
-
-
-def children(pid):
-    try:
-        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-            return [int(c) for c in f.read().split()]
-    except OSError:
-        return []
-
-
-def descendants(pid):
-    found = []
-    for child in children(pid):
-        found += [child] + descendants(child)
     return found
 
 
