@@ -94,21 +94,27 @@ void PropertiesDialog::FormCreate() {
   } catch (const settings::SettingsError& e) {
     problem = e.what();
   }
-  opening_ = true;
+  // The opening ends here also when one of its steps throws.
+  struct Opening {
+    bool& flag;
+    explicit Opening(bool& f) : flag(f) { flag = true; }
+    ~Opening() { flag = false; }
+  };
+  {
+    const Opening opening(opening_);
 
-  // The star value waits as text, and rot aside: the click handling run by
-  // the steps below overwrites both in the copy before they are tested.
-  at(ControlId::Label2).caption = std::to_string(settings_.star);
-  changed(ControlId::Label2);
-  const std::int32_t rot = settings_.rot;
+    // The star value waits as text, and rot aside: the click handling run
+    // by the steps below overwrites both in the copy before they are tested.
+    at(ControlId::Label2).caption = std::to_string(settings_.star);
+    changed(ControlId::Label2);
+    const std::int32_t rot = settings_.rot;
 
-  if (settings_.speed >= 1 && settings_.speed <= 5) setChecked(kSpeedButtons[settings_.speed - 1], true);
-  if (rot == 1) setChecked(ControlId::RadioButton6, true);
-  if (rot == 0) setChecked(ControlId::RadioButton7, true);
-  if (settings_.clock == 1) setChecked(ControlId::CheckBox1, true);
-  setChecked(ControlId::CheckBox2, control(ControlId::Label2).caption == "1");
-
-  opening_ = false;
+    if (settings_.speed >= 1 && settings_.speed <= 5) setChecked(kSpeedButtons[settings_.speed - 1], true);
+    if (rot == 1) setChecked(ControlId::RadioButton6, true);
+    if (rot == 0) setChecked(ControlId::RadioButton7, true);
+    if (settings_.clock == 1) setChecked(ControlId::CheckBox1, true);
+    setChecked(ControlId::CheckBox2, control(ControlId::Label2).caption == "1");
+  }
   form_.left = 0;
   form_.top = 0;
   changed(std::nullopt);
@@ -149,6 +155,12 @@ bool PropertiesDialog::saveAll() {
     settings::SaveSettings(store_, settings_);
     return true;
   } catch (const settings::SettingsError& e) {
+    if (opening_) {
+      // An error in the opening ends the opening, as any error there; it
+      // counts as told.
+      refusalTold_ = true;
+      throw;
+    }
     tellRefusal(e.what());
     return false;
   }

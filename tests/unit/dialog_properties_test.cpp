@@ -222,8 +222,9 @@ TEST(DialogModel, ASaveErrorOnAClickKeepsTheNewStateAndIsShownOnce) {
   FakeHost host;
   PropertiesDialog d(store, host);
   d.create();
-  // The opening's own save (speed 3 checked) is the first to fail.
-  EXPECT_EQ(host.errors, std::vector<std::string>{"Your choices cannot be saved. Failed to set data for 'Resolutions'"});
+  // The opening's own save (speed 3 checked) is the first to fail, and
+  // ends the opening.
+  EXPECT_EQ(host.errors, std::vector<std::string>{"Failed to set data for 'Resolutions'"});
   d.click(ControlId::CheckBox2);
   EXPECT_TRUE(d.control(ControlId::CheckBox2).checked);
   EXPECT_EQ(d.values().star, 1);
