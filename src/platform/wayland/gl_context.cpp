@@ -18,6 +18,14 @@ namespace {
                  code + ").");
 }
 
+bool hasWord(const std::string& list, const std::string& word) {
+  for (std::size_t at = list.find(word); at != std::string::npos; at = list.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 EglContext::EglContext(wl_display* display) {
@@ -46,6 +54,13 @@ EglContext::EglContext(wl_display* display) {
   if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) fail("eglMakeCurrent (no surface)");
   if (!gl_.load([](const char* name, void*) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }, nullptr))
     throw EglError("The OpenGL entry point " + gl_.missing() + " is missing.");
+  const char* extensions = eglQueryString(display_, EGL_EXTENSIONS);
+  if (extensions && hasWord(extensions, "EGL_KHR_fence_sync")) {
+    createSync_ = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    destroySync_ = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    clientWaitSync_ = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    if (!createSync_ || !destroySync_ || !clientWaitSync_) createSync_ = nullptr;
+  }
 }
 
 EglContext::~EglContext() {
@@ -67,6 +82,7 @@ void EglContext::attach(wl_surface* surface, int width, int height) {
 }
 
 void EglContext::detach() {
+  dropFence();
   if (surface_ != EGL_NO_SURFACE) {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
     eglDestroySurface(display_, surface_);
@@ -85,7 +101,30 @@ void EglContext::makeCurrent() {
   else eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
 }
 
+bool EglContext::beginFrame() {
+  dropFence();
+  if (!createSync_ || surface_ == EGL_NO_SURFACE) return false;
+  fence_ = createSync_(display_, EGL_SYNC_FENCE_KHR, nullptr);
+  if (fence_ == EGL_NO_SYNC_KHR) return false;
+  // The fence and everything before it on their way to the renderer.
+  gl_.glFlush();
+  return true;
+}
+
+bool EglContext::frameFilled() {
+  if (fence_ == EGL_NO_SYNC_KHR) return true;
+  // No wait: a timeout of 0 only asks.  An error counts as filled, so the
+  // swap (which waits if it must) still shows the frame.
+  return clientWaitSync_(display_, fence_, 0, 0) != EGL_TIMEOUT_EXPIRED_KHR;
+}
+
+void EglContext::dropFence() {
+  if (fence_ != EGL_NO_SYNC_KHR) destroySync_(display_, fence_);
+  fence_ = EGL_NO_SYNC_KHR;
+}
+
 void EglContext::swapBuffers() {
+  dropFence();
   if (surface_ != EGL_NO_SURFACE) eglSwapBuffers(display_, surface_);
 }
 

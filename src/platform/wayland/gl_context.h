@@ -7,6 +7,7 @@
 // the context and what the renderer keeps in it stay.
 
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
@@ -40,6 +41,16 @@ class EglContext {
   bool attached() const { return window_ != nullptr; }
   void resize(int width, int height);
   void makeCurrent();
+  // Hands the frame just drawn to the renderer and returns at once:
+  // Mesa's software renderer fills the pixels on threads of its own, and a
+  // swap before they are done would wait for them.  False where EGL offers
+  // no fence (EGL_KHR_fence_sync): then only the swap itself can wait.
+  bool beginFrame();
+  // Whether the frame begun is filled in, so that a swap need not wait;
+  // true with none begun.
+  bool frameFilled();
+  // Forgets the frame begun: the next drawing replaces it.
+  void dropFrame() { dropFence(); }
   // Shows the frame drawn: commits the wl_surface with it.
   void swapBuffers();
   // The connection is gone: nothing is released through it any more.
@@ -52,6 +63,11 @@ class EglContext {
   EGLSurface surface_ = EGL_NO_SURFACE;
   wl_egl_window* window_ = nullptr;
   render::GlApi gl_;
+  void dropFence();
+  PFNEGLCREATESYNCKHRPROC createSync_ = nullptr;
+  PFNEGLDESTROYSYNCKHRPROC destroySync_ = nullptr;
+  PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync_ = nullptr;
+  EGLSyncKHR fence_ = EGL_NO_SYNC_KHR;
   int colourBits_ = 0;
   bool abandoned_ = false;
 };

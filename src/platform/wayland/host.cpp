@@ -124,6 +124,7 @@ void WaylandHost::makeScene(wl_output* output) {
   // tells whether anybody sees the scene.
   if (frameCallback_) wl_callback_destroy(frameCallback_);
   frameCallback_ = nullptr;
+  swapPending_ = false;
   gl_->detach();
   scene_ = std::make_unique<ShellSurface>(*connection_, kind_, output);
   ShellSurface& s = *scene_;
@@ -165,6 +166,11 @@ void WaylandHost::sceneConfigured() {
       plan.width != plan_.width || plan.height != plan_.height || plan.scale != plan_.scale || on != planOutput_;
   plan_ = plan;
   planOutput_ = on;
+  // A frame not shown yet is of the old size: the next one replaces it.
+  if (swapPending_) {
+    swapPending_ = false;
+    gl_->dropFrame();
+  }
   scene_->apply(plan_);
   gl_->resize(plan_.width, plan_.height);
   if (o) dpi_ = linux_shell::pixelsPerInch(o->modeWidth, o->millimetresWide, int(96 * plan_.scale + 0.5));
@@ -244,7 +250,7 @@ void WaylandHost::askForFrame() {
 }
 
 bool WaylandHost::paintDue() const {
-  if (!scene_ || !scene_->configured()) return false;
+  if (!scene_ || !scene_->configured() || swapPending_) return false;
   // Only when the compositor asked for a frame: while one is on its way,
   // repaint requests merge into the next.
   return (repaintPending_ && !frameCallback_) || mustCommit_;
@@ -264,6 +270,17 @@ void WaylandHost::paint() {
   mustCommit_ = false;
   gl_->makeCurrent();
   report(app::ShellEvent::Type::Paint);
+  // The software renderer fills the frame's pixels on threads of its own
+  // (most of a frame's cost): the loop goes on meanwhile, so no tick waits
+  // for them, and the frame is shown as soon as they are done.
+  if (gl_->beginFrame())
+    swapPending_ = true;
+  else
+    present();
+}
+
+void WaylandHost::present() {
+  swapPending_ = false;
   if (!frameCallback_) askForFrame();
   gl_->swapBuffers();  // commits the surface with the frame callback
 }
@@ -289,6 +306,7 @@ void WaylandHost::runMessageLoop() {
     }
     if (quit_) break;
     if (const auto sight = frames_.look(FrameWatch::Clock::now())) report(*sight);
+    if (swapPending_ && gl_->frameFilled()) present();
     // A frame is drawn in the timer's pause, right after a tick: drawn when
     // the compositor's callback comes, it would hold up the tick that falls
     // due meanwhile, and the motion would slow down with every frame.
@@ -318,10 +336,12 @@ bool WaylandHost::waitForWork() {
   const auto sinceTick = std::chrono::steady_clock::now() - lastTick_;
   const int untilGap = int(std::chrono::ceil<std::chrono::milliseconds>(kTickGap - sinceTick).count());
   int timeout = frames_.msUntilLook(FrameWatch::Clock::now());  // -1: none
-  if (arrangePending_ || mustCommit_)
+  if (arrangePending_ || (mustCommit_ && paintDue()))
     timeout = 0;
   else if (paintDue())
     timeout = timeout < 0 ? std::max(untilGap, 0) : std::min(timeout, std::max(untilGap, 0));
+  else if (swapPending_)
+    timeout = timeout < 0 ? kFillLook : std::min(timeout, kFillLook);  // look again soon
   int n;
   do n = poll(fds, stopFd >= 0 ? 3 : 2, timeout);
   while (n < 0 && errno == EINTR);

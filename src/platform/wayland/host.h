@@ -78,6 +78,7 @@ class WaylandHost final : public app::Host {
   void askForFrame();
   bool paintDue() const;
   void paint();
+  void present();
   bool waitForWork();
   void report(app::ShellEvent::Type type);
   void diagnostics(const std::string& line);
@@ -107,8 +108,13 @@ class WaylandHost final : public app::Host {
   bool sceneClosed_ = false;  // the compositor closed the scene's surface
   bool repaintPending_ = false;
   bool mustCommit_ = false;  // a configure waits for its commit
+  bool swapPending_ = false;  // a frame drawn waits for the renderer to fill it
   // A due frame is drawn after the next tick, or this long after the last.
   static constexpr std::chrono::milliseconds kTickGap{20};
+  // How often a frame on its way is looked at, in milliseconds: a frame
+  // costs the renderer 2 to 20 ms, so it is shown within 1 ms of being
+  // filled, at a few cheap wake-ups per frame.
+  static constexpr int kFillLook = 1;
   std::chrono::steady_clock::time_point lastTick_{};
   bool quit_ = false;
   bool gone_ = false;
