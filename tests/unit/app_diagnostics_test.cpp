@@ -9,6 +9,7 @@
 #include "app/diagnostics.h"
 #include "app/main_window.h"
 #include "settings/memory_key_store.h"
+#include "support/diagnostics_on.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -57,20 +58,7 @@ TEST(Diagnostics, OffWithoutASink) {
   off.countTick();  // nothing to write to, and no clock asked
 }
 
-namespace {
-
-// Diagnostics switched on for one scope, as the environment does.
-struct DiagnosticsOn {
-#ifdef _WIN32
-  DiagnosticsOn() { _putenv_s("SAVER_DIAGNOSTICS", "1"); }
-  ~DiagnosticsOn() { _putenv_s("SAVER_DIAGNOSTICS", ""); }
-#else
-  DiagnosticsOn() { setenv("SAVER_DIAGNOSTICS", "1", 1); }
-  ~DiagnosticsOn() { unsetenv("SAVER_DIAGNOSTICS"); }
-#endif
-};
-
-}  // namespace
+using testsupport::DiagnosticsOn;
 
 // Run mode on a 1280 x 1024 desktop at 32 bits, asking for 800 x 600 at 16:
 // where the pick is the desktop's own mode (entry 0, or an entry equal to

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/sight.h"
 #include "settings/memory_key_store.h"
+#include "support/diagnostics_on.h"
 #include "support/recording_host.h"
 
 using T = app::ShellEvent::Type;
@@ -126,16 +127,7 @@ TEST(SightOfTheCore, TicksComeThroughTheShellWhileUnseen) {
   EXPECT_NE(before, after);
 }
 
-// Diagnostics switched on for one scope, as the environment does.
-struct DiagnosticsOn {
-#ifdef _WIN32
-  DiagnosticsOn() { _putenv_s("SAVER_DIAGNOSTICS", "1"); }
-  ~DiagnosticsOn() { _putenv_s("SAVER_DIAGNOSTICS", ""); }
-#else
-  DiagnosticsOn() { setenv("SAVER_DIAGNOSTICS", "1", 1); }
-  ~DiagnosticsOn() { unsetenv("SAVER_DIAGNOSTICS"); }
-#endif
-};
+using testsupport::DiagnosticsOn;
 
 TEST(SightOfTheCore, DiagnosticsSayWhyOnce) {
   RecordingHost host;
