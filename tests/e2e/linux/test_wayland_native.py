@@ -12,6 +12,7 @@ session, kwin.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -559,6 +560,10 @@ class KWin:
     carries a file capability, under which the loader ignores parts of the
     environment; a plain copy has none."""
 
+    def __init__(self, size=(1280, 1024), scale=None):
+        self.size = size
+        self.scale = scale
+
     def __enter__(self):
         self.work = tempfile.mkdtemp(prefix="saver-e2e-kwin-")
         self.runtime = os.path.join(self.work, "runtime")
@@ -574,7 +579,8 @@ class KWin:
         self.before = set(sway_session.descendants(os.getpid()))
         self.process = subprocess.Popen(
             [binary, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket", "saver-kwin",
-             "--width", "1280", "--height", "1024"], env=env, cwd=self.home, stdout=self.log,
+             "--width", str(self.size[0]), "--height", str(self.size[1])] +
+            (["--scale", self.scale] if self.scale else []), env=env, cwd=self.home, stdout=self.log,
             stderr=subprocess.STDOUT, preexec_fn=harness._die_with_parent)
 
         def listening():
@@ -607,9 +613,21 @@ class KWin:
         return False
 
 
+def frames_drawn(saver, where):
+    """Waits for the second and third seconds' reports to count frames;
+    returns every frames/s figure so far."""
+    def drawing():
+        if not saver.running():
+            raise Failure("the saver ended (%s): %s" % (saver.process.returncode, saver.stderr()[-2000:]))
+        rates = [int(l.split("frames/s=")[1].split()[0]) for l in diagnostics(saver, "ticks/s=")]
+        return len(rates) >= 3 and all(r > 0 for r in rates[1:3]) and rates
+    return wait_until(drawing, 60, "two seconds of frames drawn " + where)
+
+
 def kwin():
     """A smoke run under KWin, which offers layer shell version 3: the saver
-    binds that version, draws frames, and SIGTERM ends it."""
+    binds that version, draws frames, and SIGTERM ends it; then KWin at a
+    fractional scale."""
     if not shutil.which("kwin_wayland"):
         print("skipped: needs kwin_wayland (kwin-wayland)")
         sys.exit(SKIP)
@@ -621,15 +639,39 @@ def kwin():
         check(shell == ["shell: wayland (layer shell v3)"], "under KWin the saver binds layer shell version 3: %r (%s)"
               % (shell, saver.stderr()[-1500:]))
 
-        def drawing():
-            if not saver.running():
-                raise Failure("the saver ended (%s): %s" % (saver.process.returncode, saver.stderr()[-2000:]))
-            rates = [int(l.split("frames/s=")[1].split()[0]) for l in diagnostics(saver, "ticks/s=")]
-            return len(rates) >= 3 and all(r > 0 for r in rates[1:3]) and rates
-        rates = wait_until(drawing, 60, "two seconds of frames drawn under KWin")
+        rates = frames_drawn(saver, "under KWin")
         check(True, "it draws frames under KWin (frames/s %s)" % rates[1:3])
         saver.process.terminate()
         ends_within(saver, 5, 0, "SIGTERM under KWin", time.monotonic())
+    kwin_fractional()
+
+
+def kwin_fractional():
+    """KWin at scale 1.5 offers wp_fractional_scale_v1 (wl_output can only
+    say 2): the scene's buffers have the output's real pixels, 1.5 times
+    the logical size, shown at the logical size through wp_viewporter.
+    What the compositor gets is read from the saver's protocol log."""
+    logical, real = (1920, 1080), (2880, 1620)
+    with KWin(size=logical, scale="1.5") as compositor, \
+            run_saver(compositor, {"WAYLAND_DEBUG": "client"}) as saver:
+        rates = frames_drawn(saver, "under KWin at scale 1.5")
+        log = saver.stderr()
+        check(re.search(r'wl_registry@\d+\.global\(\d+, "wp_fractional_scale_manager_v1"', log) is not None,
+              "KWin at scale 1.5 offers wp_fractional_scale_manager_v1")
+        preferred = re.findall(r"wp_fractional_scale_v1@\d+\.preferred_scale\((\d+)\)", log)
+        check(preferred and preferred[-1] == "180", "it asks the scene for scale 180/120 (%s)" % preferred)
+        line = [l for l in log.splitlines() if l.startswith("output ") and l.endswith(", scene")]
+        check(line and line[-1].endswith(": %dx%d pixels, scale 1.5, scene" % real),
+              "the saver reports the real pixels: %r" % line[-1:])
+        buffers = {(int(w), int(h)) for w, h in re.findall(
+            r"wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", log)}
+        check(max(buffers, default=None) == real, "the scene's frames are %dx%d buffers (made: %s)" % (
+            real + (sorted(buffers),)))
+        shown = re.findall(r"wp_viewport@\d+\.set_destination\((-?\d+), (-?\d+)\)", log)
+        check(shown and tuple(map(int, shown[-1])) == logical, "shown at the logical %dx%d (%s)" % (logical + (shown,)))
+        scales = set(re.findall(r"wl_surface@\d+\.set_buffer_scale\((\d+)\)", log))
+        check(scales <= {"1"}, "with no integer buffer scale over them (%s)" % sorted(scales))
+        check(True, "frames drawn at scale 1.5 (frames/s %s)" % rates[1:3])
 
 
 GROUPS = {"outputs": outputs, "input": input_, "added": added, "removed": removed, "scale": scale, "compositor": compositor,
