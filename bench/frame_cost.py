@@ -98,7 +98,7 @@ def main():
     parser.add_argument("--linux-build", default=os.path.join(ROOT, "build", "linux"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
     options = parser.parse_args()
-    saver = os.path.join(options.linux_build, "src", "platform", "x11", "saver")
+    saver = os.path.join(options.linux_build, "src", "platform", "linux", "saver")
     scr = os.path.join(options.windows_build, "src", "platform", "win32", "saver.scr")
     wine = os.path.exists(scr)
     results = []  # (figure, value, reference, ratio text, target met or None)

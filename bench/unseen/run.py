@@ -25,7 +25,6 @@ import argparse
 import ctypes
 import os
 import re
-import signal
 import statistics
 import subprocess
 import sys
@@ -36,9 +35,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 import x_server  # noqa: E402
+from polling import end_process  # noqa: E402
 
 BUILD = os.path.join(HERE, "..", "..", "build", "linux")
-DEFAULT_SAVER = os.path.join(BUILD, "src", "platform", "x11", "saver")
+DEFAULT_SAVER = os.path.join(BUILD, "src", "platform", "linux", "saver")
 DEFAULT_TEST_HOST = os.path.join(BUILD, "tests", "e2e", "linux", "x11_test_host")
 RATES = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)")
 AGAIN = re.compile(r"^drawing again: first frame ([\d.]+) ms after (.+)$")
@@ -216,12 +216,7 @@ def main():
                lambda: covers.append(start_window(a.test_host, env, "cover", 0, 0, width + 40, height + 40)[0]),
                lambda: end_window(covers.pop()), "uncovered")
     finally:
-        if saver and saver.poll() is None:
-            saver.send_signal(signal.SIGTERM)
-            try:
-                saver.wait(10)
-            except subprocess.TimeoutExpired:
-                saver.kill()
+        end_process(saver)
         if host:
             host.stdin.close()
             host.wait(10)

@@ -3,7 +3,7 @@
 shell, in one run, at each size.
 
   bench/wayland_fps/run.py [--saver PATH] [--seconds N] [--unseen-seconds N]
-                           [--sizes 800x600,1920x1080,320x240]
+                           [--sizes 800x600,1920x1080,320x240] [--busy N]
 
 For each size: the X11 shell ("saver /s", SAVER_SHELL=x11) on an Xvfb of
 that size, as bench/x11_fps measures it; then the Wayland shell
@@ -25,11 +25,20 @@ refresh rate (800 x 600 and more on a busy machine) the frame rate tells
 nothing of the pacing, and the X11 shell's ticks are as slow as its
 frames: 320 x 240 is where both show.
 
-sway 1.7 cannot power off an output of its headless backend ("dpms off"
-fails to commit), so where that fails the unseen phase runs the shell's
+sway 1.7 (wlroots 0.15) cannot power off an output of its headless
+backend, nor of its nested Wayland or X11 backends ("dpms off" fails to
+commit on each), so where that fails the unseen phase runs the shell's
 xdg-shell path (SAVER_SHELL=wayland-xdg) and switches sway to an empty
 workspace: sway then sends the saver's full-screen window no frame
-callbacks, as for an output powered off.  It says which it used.
+callbacks, as for an output powered off.  It says which it used.  A second
+unseen reading, where weston is installed, is the compositor's own power
+saving: weston's headless backend with --idle-time, whose desktop shell
+locks the screen and puts its outputs to sleep once nobody has touched a
+key for that long; a client learns of either only as frame callbacks that
+stop.
+
+--busy N keeps N other processes busy throughout (a shared machine): the
+X11 and the Wayland shell then run beside the same load.
 """
 
 import argparse
@@ -48,12 +57,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 import sway_session  # noqa: E402
+from polling import end_process  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("x11_fps", os.path.join(HERE, "..", "x11_fps", "run.py"))
 x11_fps = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(x11_fps)
 
-DEFAULT_SAVER = os.path.join(HERE, "..", "..", "build", "linux", "src", "platform", "x11", "saver")
+DEFAULT_SAVER = os.path.join(HERE, "..", "..", "build", "linux", "src", "platform", "linux", "saver")
 LINE = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -176,14 +186,70 @@ def wayland(saver, size, seconds, unseen_seconds):
             result["unseen_frames"] = [f for _, _, f in unseen]
             result["unseen_ticks"] = [t for _, t, _ in unseen]
         finally:
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end_process(process)
     return result
+
+
+def weston_asleep(saver, size, unseen_seconds, idle_seconds=2):
+    """CPU and frames of the saver (its xdg-shell path: weston has no layer
+    shell) on weston's headless backend once weston has gone idle: the
+    screen locked and the outputs put to sleep, so no frame callbacks."""
+    width, height = map(int, size.split("x"))
+    work = tempfile.mkdtemp(prefix="saver-bench-weston-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
+           "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--width=%d" % width,
+                               "--height=%d" % height, "--idle-time=%d" % idle_seconds, "--socket=saver-bench"],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = None
+    try:
+        deadline = time.monotonic() + 30
+        while not os.path.exists(os.path.join(runtime, "saver-bench.lock")):
+            if weston.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("weston did not start (%s)" % weston.poll())
+            time.sleep(0.05)
+        process = subprocess.Popen([saver, "/s"], env=dict(env, WAYLAND_DISPLAY="saver-bench", SAVER_SHELL="wayland",
+                                                           SAVER_DIAGNOSTICS="1"),
+                                   stderr=subprocess.PIPE, text=True)
+        reports = Reports(process)
+        deadline = time.monotonic() + 60
+        while not any(l.startswith("not drawing") for l in list(reports.lines)):
+            if process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("weston idle: the saver never stopped drawing: %s" % reports.lines[-10:])
+            time.sleep(0.1)
+        # Locked first, then asleep: a while more before the count.
+        reports.wait(reports.count() + 2 * idle_seconds + 1, 60)
+        first = reports.count()
+        cpu_before, at = cpu_seconds(process.pid), time.monotonic()
+        reports.wait(first + unseen_seconds, unseen_seconds + 60)
+        cpu_after, now = cpu_seconds(process.pid), time.monotonic()
+        unseen = reports.since(first)[:unseen_seconds]
+        return {"cpu": 100.0 * (cpu_after - cpu_before) / (now - at), "frames": [f for _, _, f in unseen],
+                "ticks": [t for _, t, _ in unseen]}
+    finally:
+        end_process(process)
+        end_process(weston)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+class Busy:
+    """n processes that keep a processor busy each, for as long as it lasts."""
+
+    def __init__(self, n):
+        self.processes = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(n)]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.processes:
+            p.kill()
+            p.wait()
+        return False
 
 
 def main():
@@ -192,13 +258,22 @@ def main():
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--unseen-seconds", type=int, default=10)
     parser.add_argument("--sizes", default="800x600,1920x1080,320x240")
+    parser.add_argument("--busy", type=int, default=0, help="other processes kept busy throughout")
     options = parser.parse_args()
+    with Busy(options.busy):
+        return measure_all(options)
+
+
+def measure_all(options):
     met = True
     rows = []
+    if options.busy:
+        print("beside %d busy process%s" % (options.busy, "" if options.busy == 1 else "es"))
     for size in options.sizes.split(","):
         try:
             renderer, steady = x11_fps.measure(options.saver, None, size, options.seconds, {"SAVER_SHELL": "x11"})
             w = wayland(options.saver, size, options.seconds, options.unseen_seconds)
+            asleep = weston_asleep(options.saver, size, options.unseen_seconds) if shutil.which("weston") else None
         except (RuntimeError, sway_session.SessionError) as e:
             sys.exit("%s: %s" % (size, e))
         x_ticks = statistics.mean(t for t, _, _ in steady)
@@ -210,6 +285,8 @@ def main():
         limit = max(w["refresh"], w["paced"] or 0) + 1
         frames_ok = w_frames <= limit
         unseen_ok = w["unseen_cpu"] <= 2.0 and not any(w["unseen_frames"])
+        asleep_ok = asleep is None or (asleep["cpu"] <= 2.0 and not any(asleep["frames"]))
+        unseen_ok = unseen_ok and asleep_ok
         met = met and ticks_ok and frames_ok and unseen_ok
         print("%s  X11 (Xvfb, %s)" % (size, renderer or "renderer not reported"))
         print("    ticks/s  mean %.1f (min %d, max %d)   frames/s mean %.1f (min %d, max %d)" % (
@@ -226,7 +303,13 @@ def main():
             " (telling nothing of the pacing here: the X11 shell draws only %.0f frames/s at this size)" % x_frames))
         print("    unseen (%s): CPU %.2f %% of a core, frames/s %s, ticks/s %s: %s" % (
             w["unseen_by"], w["unseen_cpu"], w["unseen_frames"], w["unseen_ticks"],
-            "met" if unseen_ok else "NOT met"))
+            "met" if w["unseen_cpu"] <= 2.0 and not any(w["unseen_frames"]) else "NOT met"))
+        if asleep:
+            print("    unseen (weston idle: screen locked, outputs asleep; xdg-shell path): CPU %.2f %% of a core, "
+                  "frames/s %s, ticks/s %s: %s" % (asleep["cpu"], asleep["frames"], asleep["ticks"],
+                                                  "met" if asleep_ok else "NOT met"))
+        else:
+            print("    unseen (weston idle): not measured, weston is not installed")
         rows.append(size)
     print("targets: %s" % ("met" if met else "NOT met"))
     return 0 if met else 1

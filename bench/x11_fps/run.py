@@ -17,7 +17,6 @@ status says whether it was met.  bench/frame_cost.py calls measure().
 import argparse
 import os
 import re
-import signal
 import statistics
 import subprocess
 import sys
@@ -26,8 +25,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 import x_server  # noqa: E402
+from polling import end_process  # noqa: E402
 
-DEFAULT_SAVER = os.path.join(HERE, "..", "..", "build", "linux", "src", "platform", "x11", "saver")
+DEFAULT_SAVER = os.path.join(HERE, "..", "..", "build", "linux", "src", "platform", "linux", "saver")
 # With SAVER_FULL_FRAMES=alternate a report also says how its frames were drawn.
 LINE = re.compile(r"^ticks/s=(\d+) frames/s=(\d+)(?: (full|shortcuts))?$")
 
@@ -66,12 +66,7 @@ def measure(saver, display, size, seconds, extra_env=None, echo=False):
             raise RuntimeError("the saver reported no figures")
         return renderer, samples[1:]
     finally:
-        if saver_process and saver_process.poll() is None:
-            saver_process.send_signal(signal.SIGTERM)
-            try:
-                saver_process.wait(10)
-            except subprocess.TimeoutExpired:
-                saver_process.kill()
+        end_process(saver_process)
         x_server.stop(xvfb)
 
 

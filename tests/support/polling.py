@@ -1,6 +1,8 @@
 """Waits that follow progress, shared by the end-to-end tests, their
 session helpers and the benchmarks."""
 
+import signal
+import subprocess
 import time
 
 
@@ -32,3 +34,16 @@ def descendants(pid):
     for child in children(pid):
         found += [child] + descendants(child)
     return found
+
+
+def end_process(process, timeout=10):
+    """Asks a process to end (SIGTERM), gives it timeout seconds, then
+    kills it; nothing for None or a process already ended."""
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
