@@ -8,7 +8,7 @@ the pointer from wayland_pointer.
   test_wayland_native.py GROUP
 
 GROUP is one of: outputs, input, added, removed, scale, compositor,
-session, kwin.
+session, kwin, pacing.
 """
 
 import os
@@ -412,6 +412,90 @@ def scale():
             scene_on(session, saver, output, "scale 2", dpi=192)
 
 
+# A request or event of the saver's protocol log (WAYLAND_DEBUG=client).
+PROTOCOL = re.compile(r"^\[[\d.]+\] +(-> )?(\w+)@(\d+)\.(\w+)\((.*)\)$")
+
+
+def unpaced_frames(log):
+    """From the saver's protocol log: (frames attached, frames attached
+    while the frame callback of a frame before was still unanswered).  A
+    configure of the compositor's may ask for a frame at once, so a frame
+    after one is not counted against the pacing."""
+    outstanding, asked = set(), set()
+    configured = False
+    attached = early = 0
+    for line in log.splitlines():
+        match = PROTOCOL.match(line)
+        if not match:
+            continue
+        request, interface, _, message, args = match.groups()
+        if request and interface == "wl_surface" and message == "frame":
+            asked.add(re.search(r"wl_callback@(\d+)", args).group(1))
+        elif request and interface == "wl_surface" and message == "commit":
+            outstanding |= asked
+            asked = set()
+        elif request and interface == "wl_surface" and message == "attach" and not args.startswith("nil"):
+            attached += 1
+            if outstanding and not configured:
+                early += 1
+            configured = False
+        elif not request and interface == "wl_callback" and message == "done":
+            outstanding.discard(match.group(3))
+        elif not request and message == "configure":
+            configured = True
+    return attached, early
+
+
+def pacing():
+    """A frame only when the compositor asks for one: in the protocol the
+    saver speaks, no frame goes out while the callback of the one before
+    is unanswered, while the ticks go on.  Then a window nobody sees (the
+    xdg-shell path's, its workspace switched away) gets no callbacks: the
+    saver says so, draws nothing and ticks on, and draws again once its
+    workspace is back."""
+    # Small, so that frames cost little and a tick is always ready before
+    # the compositor asks again.
+    with Sway(((320, 240),), artifacts=ARTIFACTS, name="sway-pacing") as session:
+        output = session.names[0]
+        with run_saver(session, {"WAYLAND_DEBUG": "client"}) as saver:
+            wait_for_output_line(saver, output, "scene")
+            frames_drawn(saver, "on sway")
+            seen = ticks_lines(saver)
+            wait_until(lambda: ticks_lines(saver) >= seen + 3, 30, "three more seconds of the saver's reports")
+            attached, early = unpaced_frames(saver.stderr())
+            check(attached >= 60 and early == 0, "layer shell: %d frames, each after the compositor answered the "
+                  "frame callback of the one before (%d did not wait)" % (attached, early))
+        with run_saver(session, {"WAYLAND_DEBUG": "client", "SAVER_SHELL": "wayland-xdg"}) as saver:
+            wait_for_output_line(saver, output, "scene")
+            frames_drawn(saver, "in a full-screen window")
+            workspace = session.output(output)["current_workspace"]
+            session.swaymsg("workspace", "unseen")
+            wait_until(lambda: not saver.running() or "not drawing: hidden" in saver.stderr(), 20,
+                       "the saver to say it is not drawing")
+            check(saver.running(), "the saver runs on with its workspace switched away")
+            # From the report after the note on: whole seconds unseen.
+            lines = saver.stderr().splitlines()
+            mark = len(lines)
+            seen = ticks_lines(saver)
+            wait_until(lambda: ticks_lines(saver) >= seen + 4, 30, "four more seconds of the saver's reports")
+            later = saver.stderr().splitlines()[mark:]
+            reports = [l for l in later if l.startswith("ticks/s=")][1:]
+            frames = [int(l.split("frames/s=")[1].split()[0]) for l in reports]
+            ticks = [int(l.split("ticks/s=")[1].split()[0]) for l in reports]
+            attaches = [l for l in later if ".attach(" in l]
+            check(frames and not any(frames) and all(ticks) and not attaches[1:],
+                  "unseen: frames/s %s, ticks/s %s, %d buffers attached" % (frames, ticks, len(attaches)))
+            session.swaymsg("workspace", workspace)
+            wait_until(lambda: not saver.running() or "drawing again" in saver.stderr(), 20,
+                       "the saver to draw again once its workspace is back")
+            check(saver.running(), "the saver runs on with its workspace back")
+            first = shot(session, output, "back")
+            later = wait_until(lambda: motion(first, shot(session, output, "back-later")) >= 3 and True, 30,
+                               "the scene to move again")
+            check(later and desktop_pixels(first) == 0 and not black(first),
+                  "seen again: the scene covers the output and moves")
+
+
 def compositor():
     """The compositor killed under the saver: it ends within two seconds
     with status 1 and says why; and a shell name it does not know is a
@@ -675,7 +759,7 @@ def kwin_fractional():
 
 
 GROUPS = {"outputs": outputs, "input": input_, "added": added, "removed": removed, "scale": scale, "compositor": compositor,
-          "session": session_group, "kwin": kwin}
+          "session": session_group, "kwin": kwin, "pacing": pacing}
 
 
 def test():
