@@ -412,8 +412,9 @@ def scale():
             scene_on(session, saver, output, "scale 2", dpi=192)
 
 
-# A request or event of the saver's protocol log (WAYLAND_DEBUG=client).
-PROTOCOL = re.compile(r"^\[[\d.]+\] +(-> )?(\w+)@(\d+)\.(\w+)\((.*)\)$")
+# A request or event of the saver's protocol log (WAYLAND_DEBUG=client); the
+# time in brackets is padded to seven digits.
+PROTOCOL = re.compile(r"^\[ *[\d.]+\] +(-> )?(\w+)@(\d+)\.(\w+)\((.*)\)$")
 
 
 def unpaced_frames(log):
