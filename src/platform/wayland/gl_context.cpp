@@ -82,7 +82,7 @@ void EglContext::attach(wl_surface* surface, int width, int height) {
 }
 
 void EglContext::detach() {
-  dropFence();
+  dropFrame();
   if (surface_ != EGL_NO_SURFACE) {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
     eglDestroySurface(display_, surface_);
@@ -102,7 +102,7 @@ void EglContext::makeCurrent() {
 }
 
 bool EglContext::beginFrame() {
-  dropFence();
+  dropFrame();
   if (!createSync_ || surface_ == EGL_NO_SURFACE) return false;
   fence_ = createSync_(display_, EGL_SYNC_FENCE_KHR, nullptr);
   if (fence_ == EGL_NO_SYNC_KHR) return false;
@@ -118,13 +118,13 @@ bool EglContext::frameFilled() {
   return clientWaitSync_(display_, fence_, 0, 0) != EGL_TIMEOUT_EXPIRED_KHR;
 }
 
-void EglContext::dropFence() {
+void EglContext::dropFrame() {
   if (fence_ != EGL_NO_SYNC_KHR) destroySync_(display_, fence_);
   fence_ = EGL_NO_SYNC_KHR;
 }
 
 void EglContext::swapBuffers() {
-  dropFence();
+  dropFrame();
   if (surface_ != EGL_NO_SURFACE) eglSwapBuffers(display_, surface_);
 }
 

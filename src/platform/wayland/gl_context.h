@@ -50,7 +50,7 @@ class EglContext {
   // true with none begun.
   bool frameFilled();
   // Forgets the frame begun: the next drawing replaces it.
-  void dropFrame() { dropFence(); }
+  void dropFrame();
   // Shows the frame drawn: commits the wl_surface with it.
   void swapBuffers();
   // The connection is gone: nothing is released through it any more.
@@ -63,7 +63,6 @@ class EglContext {
   EGLSurface surface_ = EGL_NO_SURFACE;
   wl_egl_window* window_ = nullptr;
   render::GlApi gl_;
-  void dropFence();
   PFNEGLCREATESYNCKHRPROC createSync_ = nullptr;
   PFNEGLDESTROYSYNCKHRPROC destroySync_ = nullptr;
   PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync_ = nullptr;
