@@ -17,6 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 import x_server  # noqa: E402
+from polling import poll_until  # noqa: E402
 
 WINDOW_LINE = re.compile(
     r'hwnd=(\d+) pid=(\d+) parent=(\d+) class="([^"]*)" text="([^"]*)" '
@@ -35,14 +36,7 @@ def check(condition, message):
 
 def wait_for(what, probe, timeout=30.0, interval=0.2):
     """Polls probe() until it returns something true; that value, or Failure."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure('timed out after %.0f s waiting for %s' % (timeout, what))
-        time.sleep(interval)
+    return poll_until(probe, timeout, what, Failure, interval)
 
 
 class Window:
